@@ -1,0 +1,17 @@
+#include "platform/appstate.h"
+
+AppState::AppState(QObject *parent) : QObject(parent)
+{
+    m_timer1.setInterval(1000);
+    connect(&m_timer1, &QTimer::timeout, this, &AppState::tick);
+}
+
+void AppState::startTimer() { m_timer1.start(); }
+
+void AppState::tick()
+{
+    ++inactivity;
+    if (inactivity > 32765)
+        inactivity = 0;
+    pulse.pulse();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QString>
+#include <QList>
+#include <memory>
+
+// One item of the program's lists: caption, second text (the link or address),
+// a 32-bit number (mark or checked flag), an icon slot index and the selected state.
+struct ListItem
+{
+    QString caption;
+    QString text2;
+    qint32 number = 0;
+    int icon = -1;
+    bool selected = false;
+};
+
+// The list component behind every list of the program (results tree, work lists,
+// verified sites, downloaded files, engines). It is also the Qt model its views show.
+// Lookups by caption or by second text are O(1) on average.
+class ItemList final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ItemList)
+public:
+    enum Role {
+        Text2Role = Qt::UserRole + 1,
+        NumberRole,
+        IconIndexRole, // the icon slot index; the window maps it to a picture
+        SelectedRole,
+    };
+
+    explicit ItemList(QObject *parent = nullptr);
+    ~ItemList() override;
+
+    int count() const;
+    void clear();
+    // Inserts before `position`; a position < 0 or > count() appends. Returns the new index.
+    int insert(int position, const QString &caption, const QString &text2 = {}, qint32 number = 0,
+               int icon = -1);
+    int append(const QString &caption, const QString &text2 = {}, qint32 number = 0, int icon = -1);
+    // false when index is out of range
+    bool remove(int index);
+
+    // Readers return an empty value (0, -1 for icon, false) for an index out of range;
+    // writers ignore it.
+    const ListItem &item(int index) const;
+    QString caption(int index) const;
+    QString text2(int index) const;
+    qint32 number(int index) const;
+    int icon(int index) const;
+    bool isSelected(int index) const;
+    void setCaption(int index, const QString &caption);
+    void setText2(int index, const QString &text2);
+    void setNumber(int index, qint32 number);
+    void setIcon(int index, int icon);
+    void setSelected(int index, bool selected);
+
+    int currentIndex() const; // -1 when none
+    void setCurrentIndex(int index);
+    void selectAll();
+    void clearSelection();
+    int selectedCount() const;
+
+    // Index of the first item whose whole caption (second text) equals `text`, or -1.
+    int findCaption(const QString &text) const;
+    int findText2(const QString &text) const;
+
+    // The two display switches: views suspend repaints / refuse input while off.
+    bool displaySwitch1() const;
+    void setDisplaySwitch1(bool on);
+    bool displaySwitch2() const;
+    void setDisplaySwitch2(bool on);
+
+    // Plain UTF-8 text, one item per line (format in README.md). Saving is atomic.
+    bool save(const QString &path) const;
+    // Replaces the contents with the lines that parse; false when the file cannot be read.
+    bool load(const QString &path);
+
+    // QAbstractListModel
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+Q_SIGNALS:
+    void currentIndexChanged(int index);
+    void displaySwitchesChanged();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// One HTTP connection of the 22. Notifications carry the connection index first.
+// Any HTTP response is a document; errorNotified is only for a request that got
+// no HTTP response at all.
+class HttpConnection : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HttpConnection)
+public:
+    enum TransferState { Begin = 1, Running = 2, Data = 3, End = 5 };
+    enum ConnectionState { Connected = 4, Disconnected = 6 };
+
+    explicit HttpConnection(int index, QObject *parent = nullptr) : QObject(parent), m_index(index) {}
+    int index() const { return m_index; }
+
+    // Aborts any transfer; harmless on an idle connection.
+    virtual void cancel() = 0;
+    // Starts fetching and returns at once. With an output file the component writes
+    // the document there itself; without one data arrives through documentNotified.
+    virtual void requestDocument(const QString &address, const QString &outputFile = {}) = 0;
+    // "Disconnected" or "Disconnecting" when idle; something else while a transfer runs.
+    virtual QString stateText() const = 0;
+
+    // The transfer-state object of the document notification.
+    virtual int transferState() const = 0;
+    virtual qint64 totalBytes() const = 0; // 0 when no size was announced
+    virtual qint64 bytesSoFar() const = 0;
+    // The text received since the previous read.
+    virtual QString readChunk() = 0;
+
+Q_SIGNALS:
+    void documentNotified(int index, int transferState);
+    void errorNotified(int index, int code, const QString &description);
+    void stateNotified(int index, int state);
+    void busyNotified(int index, bool busy);
+
+private:
+    const int m_index;
+};

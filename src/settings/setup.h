@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/itemlist.h"
+#include "settings/mediaoption.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The live values of the setup dialog, which the search and retrieval read
+// directly. The dialog is a view of this model. After an unload the model runs
+// its load sequence again on first use.
+class Setup final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Setup)
+public:
+    enum CheckState { Unchecked = 0, Checked = 1, Greyed = 2 };
+
+    explicit Setup(QObject *parent = nullptr);
+
+    // Runs the load sequence when the model is not loaded; every reader calls it first.
+    void ensureLoaded();
+    bool isLoaded() const { return m_loaded; }
+    void markUnloaded() { m_loaded = false; }
+    // The load sequence (engine list, options, destination...). Runs with the model
+    // already marked loaded, so reading the model inside it does not recurse.
+    void setLoader(std::function<void(Setup &)> loader) { m_loader = std::move(loader); }
+
+    ItemList &engines() { return m_engines; }
+
+    bool isSelected(MediaOption option) const;
+    // true deselects the option selected before; false clears only this option.
+    void setSelected(MediaOption option, bool on);
+    std::optional<MediaOption> selectedOption() const { return m_selected; }
+
+    int ftpLinks() const { return m_ftp; }
+    void setFtpLinks(int state);
+    int httpLinks() const { return m_http; }
+    void setHttpLinks(int state);
+
+    QString connectionText() const { return m_connectionText; }
+    void setConnectionText(const QString &text);
+    QString helpText() const { return m_helpText; }
+    void setHelpText(const QString &text);
+    QString directory() const { return m_directory; }
+    void setDirectory(const QString &dir);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool m_loaded = false;
+    std::function<void(Setup &)> m_loader;
+    ItemList m_engines;
+    std::optional<MediaOption> m_selected = MediaOption::MP3;
+    int m_ftp = Checked;
+    int m_http = Checked;
+    QString m_connectionText = QStringLiteral("10");
+    QString m_helpText;
+    QString m_directory;
+};
