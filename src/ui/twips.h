@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QRect>
+
+// Window lengths are kept in twips, as the stored geometry is; 15 twips make one
+// device-independent pixel.
+inline constexpr int kTwipsPerPixel = 15;
+inline constexpr int toPixels(double twips) { return int(twips / kTwipsPerPixel); }
+inline constexpr double toTwips(int pixels) { return double(pixels) * kTwipsPerPixel; }
+inline QRect twipsRect(double left, double top, double width, double height)
+{
+    return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
+}
