@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qcoro-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
   adwaita-icon-theme xdg-utils
-  xvfb xauth
+  xvfb xauth x11-utils
 )
 
 install_missing() {

@@ -1,3 +1,4 @@
+#include "platform/terminationwatcher.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>
@@ -5,7 +6,13 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TuneTrawl!"));
+    QApplication::setOrganizationName(QStringLiteral("TuneTrawl!"));
+    QApplication::setApplicationVersion(QStringLiteral("2.1"));
+
     MainWindow window;
+    TerminationWatcher watcher;
+    QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &window, &QWidget::close);
     window.show();
     return app.exec();
 }
