@@ -1,0 +1,73 @@
+#include "platform/settingsstore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QSettings>
+#include <QStringList>
+
+namespace {
+constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}
+
+SettingsStore::SettingsStore()
+    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                             QStringLiteral("TuneTrawl!"),
+                                             QStringLiteral("TuneTrawl!")))
+{
+    m_settings->beginGroup(QStringLiteral("Settings"));
+}
+
+SettingsStore::SettingsStore(const QString &iniPath)
+    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+{
+    m_settings->beginGroup(QStringLiteral("Settings"));
+}
+
+SettingsStore::~SettingsStore()
+{
+    if (m_batchDepth > 0)
+        sync();
+}
+
+QString SettingsStore::get(QAnyStringView key, const QString &defaultText) const
+{
+    const QVariant value = m_settings->value(key);
+    if (!value.isValid())
+        return defaultText;
+    // A hand-edited value with unquoted commas reads as a list; keep it as typed.
+    if (value.metaType().id() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+bool SettingsStore::save(QAnyStringView key, const QString &value)
+{
+    m_settings->setValue(key, value);
+    return m_batchDepth > 0 || sync();
+}
+
+QString SettingsStore::fileName() const { return m_settings->fileName(); }
+
+bool SettingsStore::sync()
+{
+    const QString path = m_settings->fileName();
+    // Create the file owner-only before the first write, so it is never readable by others.
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly, kOwnerOnly))
+            file.close();
+    }
+    m_settings->sync();
+    QFile::setPermissions(path, kOwnerOnly);
+    return m_settings->status() == QSettings::NoError;
+}
+
+SettingsStore::Batch::Batch(SettingsStore &store) : m_store(store) { ++m_store.m_batchDepth; }
+
+SettingsStore::Batch::~Batch()
+{
+    if (--m_store.m_batchDepth == 0)
+        m_store.sync();
+}
