@@ -1,0 +1,325 @@
+#include "search/qthttpconnection.h"
+
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Keeps the network thread from racing ahead of a slow reader: without a limit a
+// fast server could queue a whole file in memory before we get to read it.
+constexpr qint64 ReadBufferSize = 1024 * 1024;
+
+const QString DisconnectedText = QStringLiteral("Disconnected");
+
+// A response with a status is an HTTP answer unless the transfer itself broke
+// (a cut body or a time-out also carry a status, with a transport error).
+bool isHttpAnswer(const QNetworkReply &reply)
+{
+    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    const int error = reply.error();
+    return error == QNetworkReply::NoError || (error >= 201 && error <= 299)
+        || (error >= 401 && error <= 499);
+}
+
+// Where the text can be cut without splitting a UTF-8 sequence: before a lead
+// byte near the end whose sequence is not complete yet.
+qsizetype completeUtf8Prefix(const QByteArray &bytes)
+{
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<uchar>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+QByteArray userAgent()
+{
+    return QByteArrayLiteral("TuneTrawl!/") + QByteArray::number(TUNETRAWL_VERSION_MAJOR) + '.'
+        + QByteArray::number(TUNETRAWL_VERSION_MINOR);
+}
+
+} // namespace
+
+QtHttpConnection::QtHttpConnection(int index, std::chrono::milliseconds silenceLimit,
+                                   QObject *parent)
+    : HttpConnection(index, parent), m_manager(new QNetworkAccessManager(this))
+{
+    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_silence.setSingleShot(true);
+    m_silence.setInterval(silenceLimit);
+    connect(&m_silence, &QTimer::timeout, this, &QtHttpConnection::onSilence);
+}
+
+QtHttpConnection::~QtHttpConnection()
+{
+    cancel();
+}
+
+void QtHttpConnection::cancel()
+{
+    ++m_generation;
+    m_silence.stop();
+    dropReply();
+    // A stopped retrieval keeps what it received so far.
+    if (m_file.isOpen())
+        m_file.close();
+    m_pending.clear();
+    m_transferState = 0;
+    m_stateText = DisconnectedText;
+}
+
+void QtHttpConnection::requestDocument(const QString &address, const QString &outputFile)
+{
+    cancel();
+    const quint64 generation = m_generation;
+    m_stateText = QStringLiteral("Connecting");
+    m_transferState = Running;
+    m_totalBytes = 0;
+    m_bytesSoFar = 0;
+    m_begun = false;
+    m_undecoded.clear();
+    m_toFile = !outputFile.isEmpty();
+
+    // Posted before the request exists, so it reaches the event loop ahead of any reply signal.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == m_generation)
+                Q_EMIT busyNotified(index(), true);
+        },
+        Qt::QueuedConnection);
+
+    if (m_toFile) {
+        m_file.setFileName(outputFile);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            failLater(OutputFileError,
+                      QStringLiteral("Cannot write %1: %2").arg(outputFile, m_file.errorString()));
+            return;
+        }
+    }
+
+    QNetworkRequest request{QUrl(address)};
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_reply = m_manager->get(request);
+    m_reply->setReadBufferSize(ReadBufferSize);
+    watch(m_reply);
+    m_silence.start();
+}
+
+QString QtHttpConnection::readChunk()
+{
+    return std::exchange(m_pending, QString());
+}
+
+bool QtHttpConnection::isCurrent(const QNetworkReply *reply, quint64 generation) const
+{
+    return reply == m_reply && generation == m_generation;
+}
+
+void QtHttpConnection::watch(QNetworkReply *reply)
+{
+    const quint64 generation = m_generation;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, generation] {
+        if (isCurrent(reply, generation))
+            onHeaders(reply);
+    });
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, generation] {
+        if (isCurrent(reply, generation))
+            m_silence.start();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, generation] {
+        if (isCurrent(reply, generation))
+            onReadyRead(reply);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
+        if (isCurrent(reply, generation))
+            onFinished(reply);
+    });
+}
+
+void QtHttpConnection::onHeaders(QNetworkReply *reply)
+{
+    m_silence.start();
+    // Redirect responses are followed, not shown; their headers announce nothing.
+    if (!reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+        notifyBegin(reply);
+}
+
+void QtHttpConnection::onReadyRead(QNetworkReply *reply)
+{
+    m_silence.start();
+    deliver(reply);
+}
+
+void QtHttpConnection::onFinished(QNetworkReply *reply)
+{
+    m_silence.stop();
+    if (!isHttpAnswer(*reply)) {
+        fail(reply->error(), reply->errorString());
+        return;
+    }
+    if (!deliver(reply))
+        return;
+    finish(Outcome::Complete);
+}
+
+void QtHttpConnection::onSilence()
+{
+    const auto limit = m_silence.intervalAsDuration();
+    fail(QNetworkReply::TimeoutError,
+         QStringLiteral("Timed out: nothing received for %1 seconds")
+             .arg(QString::number(std::chrono::duration<double>(limit).count())));
+}
+
+bool QtHttpConnection::notifyBegin(QNetworkReply *reply)
+{
+    if (m_begun)
+        return true;
+    const quint64 generation = m_generation;
+    m_begun = true;
+    m_totalBytes = std::max<qint64>(
+        0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    m_stateText = QStringLiteral("Receiving");
+    Q_EMIT stateNotified(index(), Connected);
+    if (generation != m_generation)
+        return false;
+    m_transferState = Begin;
+    Q_EMIT documentNotified(index(), Begin);
+    return generation == m_generation;
+}
+
+bool QtHttpConnection::deliver(QNetworkReply *reply)
+{
+    const quint64 generation = m_generation;
+    if (!notifyBegin(reply))
+        return false;
+    while (reply->isOpen() && reply->bytesAvailable() > 0) {
+        qint64 want = ChunkLimit;
+        if (!m_toFile)
+            want = std::min(want, PageLimit - m_bytesSoFar);
+        const QByteArray data = reply->read(want);
+        if (data.isEmpty())
+            break;
+        m_bytesSoFar += data.size();
+        if (m_toFile) {
+            if (m_file.write(data) != data.size()) {
+                fail(OutputFileError, QStringLiteral("Cannot write %1: %2")
+                                          .arg(m_file.fileName(), m_file.errorString()));
+                return false;
+            }
+        } else {
+            decode(data);
+        }
+        m_transferState = Data;
+        Q_EMIT documentNotified(index(), Data);
+        if (generation != m_generation)
+            return false;
+        if (!m_toFile && m_bytesSoFar >= PageLimit) {
+            finish(Outcome::Complete);
+            return false;
+        }
+    }
+    return true;
+}
+
+void QtHttpConnection::decode(const QByteArray &data)
+{
+    // Qt's stateful decoder swallows the byte after an invalid sequence that ends
+    // a chunk (a Latin-1 letter before "<" loses the "<"), so chunks are cut at
+    // character boundaries here and decoded whole.
+    m_undecoded += data;
+    const qsizetype cut = completeUtf8Prefix(m_undecoded);
+    m_pending += QString::fromUtf8(m_undecoded.constData(), cut);
+    m_undecoded.remove(0, cut);
+}
+
+void QtHttpConnection::failLater(int code, const QString &description)
+{
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, code, description] {
+            if (generation == m_generation)
+                fail(code, description);
+        },
+        Qt::QueuedConnection);
+}
+
+void QtHttpConnection::fail(int code, const QString &description)
+{
+    const quint64 generation = m_generation;
+    m_silence.stop();
+    dropReply();
+    // Only a file we opened ourselves is ours to remove.
+    if (m_file.isOpen()) {
+        m_file.close();
+        m_file.remove();
+    }
+    m_pending.clear();
+    m_transferState = 0;
+    Q_EMIT errorNotified(index(), code, description);
+    if (generation == m_generation)
+        finish(Outcome::Failed);
+}
+
+void QtHttpConnection::finish(Outcome outcome)
+{
+    const quint64 generation = m_generation;
+    m_silence.stop();
+    dropReply();
+    if (outcome == Outcome::Complete) {
+        if (m_file.isOpen()) {
+            const bool flushed = m_file.flush();
+            const QString problem = m_file.errorString();
+            m_file.close();
+            if (!flushed) {
+                m_file.remove();
+                fail(OutputFileError,
+                     QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), problem));
+                return;
+            }
+        }
+        if (!m_undecoded.isEmpty()) {
+            // A truncated last character still shows as a replacement character.
+            m_pending += QString::fromUtf8(std::exchange(m_undecoded, QByteArray()));
+            m_transferState = Data;
+            Q_EMIT documentNotified(index(), Data);
+            if (generation != m_generation)
+                return;
+        }
+        m_transferState = End;
+        Q_EMIT documentNotified(index(), End);
+        if (generation != m_generation)
+            return;
+    }
+    m_stateText = DisconnectedText;
+    Q_EMIT stateNotified(index(), HttpConnection::Disconnected);
+    if (generation != m_generation)
+        return;
+    Q_EMIT busyNotified(index(), false);
+}
+
+void QtHttpConnection::dropReply()
+{
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    disconnect(reply, nullptr, this, nullptr);
+    if (!reply->isFinished())
+        reply->abort();
+    reply->deleteLater();
+}
