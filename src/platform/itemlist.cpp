@@ -1,40 +1,389 @@
 #include "platform/itemlist.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
-#include <QTextStream>
+#include <QStringDecoder>
 
-// Placeholder implementation: linear lookups and a simple file format.
-// (Replaced by the indexed implementation.)
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// No cached position is stale.
+constexpr int Clean = std::numeric_limits<int>::max();
+
+struct Node
+{
+    ListItem item;
+    // Index as of the last renumbering; trustworthy only below Impl::dirtyFrom.
+    int pos = 0;
+};
+
+// The nodes sharing one text, kept in list order so that the front is the first match.
+// Inserting or removing other items never changes the relative order of these nodes.
+using Bucket = QList<Node *>;
+using TextIndex = QHash<QString, Bucket>;
+
+// Past this many duplicates a node is located in its bucket by binary search.
+constexpr qsizetype LinearBucketLimit = 16;
+
+constexpr QChar ByteOrderMark(0xFEFF);
+
+} // namespace
+
 struct ItemList::Impl
 {
-    QList<ListItem> items;
+    // A deque keeps both ends cheap: removing the first item of a long list is common.
+    std::deque<std::unique_ptr<Node>> rows;
+    TextIndex byCaption;
+    TextIndex byText2;
+    // Lowest index whose cached position may be stale. Appending never lowers it.
+    int dirtyFrom = Clean;
     int current = -1;
+    int selected = 0;
     bool switch1 = true;
     bool switch2 = true;
     ListItem empty;
+
+    int size() const { return int(rows.size()); }
+    bool valid(int index) const { return index >= 0 && index < size(); }
+
+    void renumber()
+    {
+        if (dirtyFrom == Clean)
+            return;
+        for (int i = dirtyFrom; i < size(); ++i)
+            rows[size_t(i)]->pos = i;
+        dirtyFrom = Clean;
+    }
+
+    int positionOf(const Node *node)
+    {
+        if (node->pos >= dirtyFrom)
+            renumber();
+        return node->pos;
+    }
+
+    void markShifted(int from) { dirtyFrom = std::min(dirtyFrom, from); }
+
+    // `node` must already sit in `rows`; `isLast` says it is the last row (no renumbering needed).
+    void link(TextIndex &index, const QString &key, Node *node, bool isLast)
+    {
+        Bucket &bucket = index[key];
+        if (bucket.isEmpty() || isLast) {
+            bucket.append(node);
+            return;
+        }
+        renumber();
+        const auto at = std::upper_bound(bucket.begin(), bucket.end(), node->pos,
+                                         [](int pos, const Node *n) { return pos < n->pos; });
+        bucket.insert(at, node);
+    }
+
+    void unlink(TextIndex &index, const QString &key, Node *node)
+    {
+        const auto it = index.find(key);
+        if (it == index.end())
+            return;
+        Bucket &bucket = *it;
+        if (bucket.size() == 1 || bucket.front() == node) {
+            bucket.removeFirst();
+        } else if (bucket.back() == node) {
+            bucket.removeLast();
+        } else if (bucket.size() <= LinearBucketLimit) {
+            bucket.removeOne(node);
+        } else {
+            renumber();
+            const auto at = std::lower_bound(bucket.begin(), bucket.end(), node->pos,
+                                             [](const Node *n, int pos) { return n->pos < pos; });
+            if (at != bucket.end() && *at == node)
+                bucket.erase(at);
+        }
+        if (bucket.isEmpty())
+            index.erase(it);
+    }
+
+    int first(const TextIndex &index, const QString &key)
+    {
+        const auto it = index.constFind(key);
+        if (it == index.cend() || it->isEmpty())
+            return -1;
+        return positionOf(it->front());
+    }
+
+    void resetContents()
+    {
+        rows.clear();
+        byCaption.clear();
+        byText2.clear();
+        dirtyFrom = Clean;
+        selected = 0;
+    }
+
+    bool write(const QString &path, std::optional<QFileDevice::Permissions> permissions) const;
+
+    // Appends without model signals; used while loading inside a model reset.
+    void appendRaw(ListItem item)
+    {
+        auto node = std::make_unique<Node>();
+        node->item = std::move(item);
+        node->pos = size();
+        Node *n = node.get();
+        rows.push_back(std::move(node));
+        link(byCaption, n->item.caption, n, true);
+        link(byText2, n->item.text2, n, true);
+    }
 };
+
+// ---- file format ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+void appendHexEscape(QByteArray &out, uint code)
+{
+    out.append("\\x", 2);
+    out.append(HexDigits[(code >> 4) & 0xF]);
+    out.append(HexDigits[code & 0xF]);
+}
+
+// Escapes backslash and every control character (C0, DEL and C1), so that a field never
+// holds a raw tab or line break and the file stays readable in any editor.
+void appendEscaped(QByteArray &out, const QString &text, bool escapeLeadingHash)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.constData());
+    const qsizetype n = utf8.size();
+    qsizetype plainFrom = 0;
+    auto flushPlain = [&](qsizetype upTo) {
+        if (upTo > plainFrom)
+            out.append(utf8.constData() + plainFrom, upTo - plainFrom);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = p[i];
+        const bool c1 = c == 0xC2 && i + 1 < n && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F;
+        if (c >= 0x20 && c != 0x7F && c != '\\' && !c1 && !(i == 0 && c == '#' && escapeLeadingHash))
+            continue;
+        flushPlain(i);
+        switch (c) {
+        case '\\': out.append("\\\\", 2); break;
+        case '\t': out.append("\\t", 2); break;
+        case '\n': out.append("\\n", 2); break;
+        case '\r': out.append("\\r", 2); break;
+        case 0: out.append("\\0", 2); break;
+        default:
+            if (c1) {
+                appendHexEscape(out, p[i + 1]);
+                ++i;
+            } else {
+                appendHexEscape(out, c);
+            }
+        }
+        plainFrom = i + 1;
+    }
+    flushPlain(n);
+}
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// Unknown or cut-off escapes are kept as written, so a hand-edited backslash is not lost.
+QString unescape(const QByteArray &field)
+{
+    // fromUtf8() would drop a leading U+FEFF of every field.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(field);
+    if (!text.contains(QLatin1Char('\\')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= n) {
+            out.append(c);
+            continue;
+        }
+        const char16_t next = text.at(i + 1).unicode();
+        switch (next) {
+        case '\\': out.append(QLatin1Char('\\')); ++i; continue;
+        case 't': out.append(QLatin1Char('\t')); ++i; continue;
+        case 'n': out.append(QLatin1Char('\n')); ++i; continue;
+        case 'r': out.append(QLatin1Char('\r')); ++i; continue;
+        case '0': out.append(QChar(0)); ++i; continue;
+        case 'x':
+            if (i + 3 < n) {
+                const int hi = hexValue(text.at(i + 2));
+                const int lo = hexValue(text.at(i + 3));
+                if (hi >= 0 && lo >= 0) {
+                    out.append(QChar(char16_t(hi * 16 + lo)));
+                    i += 3;
+                    continue;
+                }
+            }
+            break;
+        default: break;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+// A decimal 32-bit integer, blanks around it tolerated for hand-edited files.
+std::optional<qint32> parseInt32(const QByteArray &field)
+{
+    const QByteArray t = field.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    if (i >= t.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > qint64(std::numeric_limits<qint32>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(value);
+}
+
+std::optional<ListItem> parseLine(const QByteArray &line)
+{
+    const QList<QByteArray> fields = line.split('\t');
+    ListItem item;
+    item.caption = unescape(fields.at(0));
+    if (fields.size() > 1)
+        item.text2 = unescape(fields.at(1));
+    if (fields.size() > 2) {
+        const auto number = parseInt32(fields.at(2));
+        if (!number)
+            return std::nullopt;
+        item.number = *number;
+    }
+    if (fields.size() > 3) {
+        const auto icon = parseInt32(fields.at(3));
+        if (!icon)
+            return std::nullopt;
+        item.icon = *icon;
+    }
+    return item;
+}
+
+constexpr qsizetype WriteChunk = 64 * 1024;
+
+} // namespace
+
+bool ItemList::Impl::write(const QString &path,
+                           std::optional<QFileDevice::Permissions> permissions) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Set before any byte is written, so private contents are never readable by others.
+    if (permissions && !file.setPermissions(*permissions)) {
+        file.cancelWriting();
+        return false;
+    }
+
+    QByteArray chunk;
+    chunk.reserve(WriteChunk + 1024);
+    // The loader drops one leading byte order mark; a caption that really starts with one
+    // gets an extra mark so that it survives.
+    if (!rows.empty() && rows.front()->item.caption.startsWith(ByteOrderMark))
+        chunk.append(QString(ByteOrderMark).toUtf8());
+
+    for (const auto &node : rows) {
+        const ListItem &it = node->item;
+        appendEscaped(chunk, it.caption, true);
+        chunk.append('\t');
+        appendEscaped(chunk, it.text2, false);
+        chunk.append('\t');
+        chunk.append(QByteArray::number(it.number));
+        chunk.append('\t');
+        chunk.append(QByteArray::number(it.icon));
+        chunk.append('\n');
+        if (chunk.size() >= WriteChunk) {
+            if (file.write(chunk) != chunk.size()) {
+                file.cancelWriting();
+                return false;
+            }
+            chunk.clear();
+        }
+    }
+    if (!chunk.isEmpty() && file.write(chunk) != chunk.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// ---- ItemList ------------------------------------------------------------------------------
 
 ItemList::ItemList(QObject *parent) : QAbstractListModel(parent), d(std::make_unique<Impl>()) {}
 ItemList::~ItemList() = default;
 
-int ItemList::count() const { return int(d->items.size()); }
+int ItemList::count() const { return d->size(); }
 
 void ItemList::clear()
 {
+    const bool hadCurrent = d->current != -1;
     beginResetModel();
-    d->items.clear();
+    d->resetContents();
     d->current = -1;
     endResetModel();
+    if (hadCurrent)
+        Q_EMIT currentIndexChanged(-1);
 }
 
-int ItemList::insert(int position, const QString &caption, const QString &text2, qint32 number, int icon)
+int ItemList::insert(int position, const QString &caption, const QString &text2, qint32 number,
+                     int icon)
 {
-    if (position < 0 || position > count())
-        position = count();
+    const int n = count();
+    if (position < 0 || position > n)
+        position = n;
+    const bool isLast = position == n;
+
     beginInsertRows({}, position, position);
-    d->items.insert(position, ListItem{caption, text2, number, icon, false});
+    auto node = std::make_unique<Node>();
+    node->item = ListItem{caption, text2, number, icon, false};
+    node->pos = position;
+    Node *raw = node.get();
+    d->rows.insert(d->rows.begin() + position, std::move(node));
+    if (!isLast)
+        d->markShifted(position);
+    d->link(d->byCaption, caption, raw, isLast);
+    d->link(d->byText2, text2, raw, isLast);
+    const bool currentMoved = d->current >= position;
+    if (currentMoved)
+        ++d->current;
     endInsertRows();
+
+    if (currentMoved)
+        Q_EMIT currentIndexChanged(d->current);
     return position;
 }
 
@@ -45,21 +394,36 @@ int ItemList::append(const QString &caption, const QString &text2, qint32 number
 
 bool ItemList::remove(int index)
 {
-    if (index < 0 || index >= count())
+    if (!d->valid(index))
         return false;
     beginRemoveRows({}, index, index);
-    d->items.removeAt(index);
+    Node *node = d->rows[size_t(index)].get();
+    d->selected -= node->item.selected ? 1 : 0;
+    d->unlink(d->byCaption, node->item.caption, node);
+    d->unlink(d->byText2, node->item.text2, node);
+    d->rows.erase(d->rows.begin() + index);
+    if (index < count())
+        d->markShifted(index);
+
+    bool currentChanged = true;
+    if (d->current == index)
+        d->current = -1;
+    else if (d->current > index)
+        --d->current;
+    else
+        currentChanged = false;
     endRemoveRows();
-    if (d->current >= count())
-        d->current = count() - 1;
+
+    if (currentChanged)
+        Q_EMIT currentIndexChanged(d->current);
     return true;
 }
 
 const ListItem &ItemList::item(int index) const
 {
-    if (index < 0 || index >= count())
+    if (!d->valid(index))
         return d->empty;
-    return d->items.at(index);
+    return d->rows[size_t(index)]->item;
 }
 
 QString ItemList::caption(int index) const { return item(index).caption; }
@@ -68,46 +432,65 @@ qint32 ItemList::number(int index) const { return item(index).number; }
 int ItemList::icon(int index) const { return item(index).icon; }
 bool ItemList::isSelected(int index) const { return item(index).selected; }
 
-void ItemList::setCaption(int index, const QString &v)
+void ItemList::setCaption(int index, const QString &caption)
 {
-    if (index < 0 || index >= count())
+    if (!d->valid(index))
         return;
-    d->items[index].caption = v;
-    Q_EMIT dataChanged(this->index(index), this->index(index));
+    Node *node = d->rows[size_t(index)].get();
+    if (node->item.caption == caption)
+        return;
+    d->unlink(d->byCaption, node->item.caption, node);
+    node->item.caption = caption;
+    d->link(d->byCaption, caption, node, index == count() - 1);
+    Q_EMIT dataChanged(this->index(index), this->index(index), {Qt::DisplayRole, Qt::EditRole});
 }
-void ItemList::setText2(int index, const QString &v)
+
+void ItemList::setText2(int index, const QString &text2)
 {
-    if (index < 0 || index >= count())
+    if (!d->valid(index))
         return;
-    d->items[index].text2 = v;
-    Q_EMIT dataChanged(this->index(index), this->index(index));
+    Node *node = d->rows[size_t(index)].get();
+    if (node->item.text2 == text2)
+        return;
+    d->unlink(d->byText2, node->item.text2, node);
+    node->item.text2 = text2;
+    d->link(d->byText2, text2, node, index == count() - 1);
+    Q_EMIT dataChanged(this->index(index), this->index(index), {Text2Role});
 }
-void ItemList::setNumber(int index, qint32 v)
+
+void ItemList::setNumber(int index, qint32 number)
 {
-    if (index < 0 || index >= count())
+    if (!d->valid(index) || d->rows[size_t(index)]->item.number == number)
         return;
-    d->items[index].number = v;
-    Q_EMIT dataChanged(this->index(index), this->index(index));
+    d->rows[size_t(index)]->item.number = number;
+    Q_EMIT dataChanged(this->index(index), this->index(index), {NumberRole});
 }
-void ItemList::setIcon(int index, int v)
+
+void ItemList::setIcon(int index, int icon)
 {
-    if (index < 0 || index >= count())
+    if (!d->valid(index) || d->rows[size_t(index)]->item.icon == icon)
         return;
-    d->items[index].icon = v;
-    Q_EMIT dataChanged(this->index(index), this->index(index));
+    d->rows[size_t(index)]->item.icon = icon;
+    Q_EMIT dataChanged(this->index(index), this->index(index), {IconIndexRole});
 }
-void ItemList::setSelected(int index, bool v)
+
+void ItemList::setSelected(int index, bool selected)
 {
-    if (index < 0 || index >= count())
+    if (!d->valid(index))
         return;
-    d->items[index].selected = v;
-    Q_EMIT dataChanged(this->index(index), this->index(index));
+    ListItem &it = d->rows[size_t(index)]->item;
+    if (it.selected == selected)
+        return;
+    it.selected = selected;
+    d->selected += selected ? 1 : -1;
+    Q_EMIT dataChanged(this->index(index), this->index(index), {SelectedRole});
 }
 
 int ItemList::currentIndex() const { return d->current; }
+
 void ItemList::setCurrentIndex(int index)
 {
-    if (index < -1 || index >= count())
+    if (index < -1 || index >= count() || index == d->current)
         return;
     d->current = index;
     Q_EMIT currentIndexChanged(index);
@@ -115,77 +498,90 @@ void ItemList::setCurrentIndex(int index)
 
 void ItemList::selectAll()
 {
-    for (auto &it : d->items)
-        it.selected = true;
-    if (count())
-        Q_EMIT dataChanged(index(0), index(count() - 1));
+    if (d->selected == count())
+        return;
+    for (auto &node : d->rows)
+        node->item.selected = true;
+    d->selected = count();
+    Q_EMIT dataChanged(index(0), index(count() - 1), {SelectedRole});
 }
 
 void ItemList::clearSelection()
 {
-    for (auto &it : d->items)
-        it.selected = false;
-    if (count())
-        Q_EMIT dataChanged(index(0), index(count() - 1));
+    if (d->selected == 0)
+        return;
+    for (auto &node : d->rows)
+        node->item.selected = false;
+    d->selected = 0;
+    Q_EMIT dataChanged(index(0), index(count() - 1), {SelectedRole});
 }
 
-int ItemList::selectedCount() const
-{
-    int n = 0;
-    for (const auto &it : d->items)
-        n += it.selected;
-    return n;
-}
+int ItemList::selectedCount() const { return d->selected; }
 
-int ItemList::findCaption(const QString &text) const
-{
-    for (int i = 0; i < count(); ++i)
-        if (d->items[i].caption == text)
-            return i;
-    return -1;
-}
-
-int ItemList::findText2(const QString &text) const
-{
-    for (int i = 0; i < count(); ++i)
-        if (d->items[i].text2 == text)
-            return i;
-    return -1;
-}
+int ItemList::findCaption(const QString &text) const { return d->first(d->byCaption, text); }
+int ItemList::findText2(const QString &text) const { return d->first(d->byText2, text); }
 
 bool ItemList::displaySwitch1() const { return d->switch1; }
-void ItemList::setDisplaySwitch1(bool on) { d->switch1 = on; Q_EMIT displaySwitchesChanged(); }
-bool ItemList::displaySwitch2() const { return d->switch2; }
-void ItemList::setDisplaySwitch2(bool on) { d->switch2 = on; Q_EMIT displaySwitchesChanged(); }
 
-bool ItemList::save(const QString &path) const
+void ItemList::setDisplaySwitch1(bool on)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QTextStream out(&f);
-    for (const auto &it : d->items)
-        out << it.caption << '\t' << it.text2 << '\t' << it.number << '\t' << it.icon << '\n';
-    out.flush();
-    return f.commit();
+    if (d->switch1 == on)
+        return;
+    d->switch1 = on;
+    Q_EMIT displaySwitchesChanged();
+}
+
+bool ItemList::displaySwitch2() const { return d->switch2; }
+
+void ItemList::setDisplaySwitch2(bool on)
+{
+    if (d->switch2 == on)
+        return;
+    d->switch2 = on;
+    Q_EMIT displaySwitchesChanged();
+}
+
+bool ItemList::save(const QString &path) const { return d->write(path, std::nullopt); }
+
+bool ItemList::save(const QString &path, QFileDevice::Permissions permissions) const
+{
+    return d->write(path, permissions);
 }
 
 bool ItemList::load(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const QByteArray bom = QString(ByteOrderMark).toUtf8();
+    if (data.startsWith(bom))
+        data.remove(0, bom.size());
+
+    const bool hadCurrent = d->current != -1;
     beginResetModel();
-    d->items.clear();
+    d->resetContents();
     d->current = -1;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QStringList parts = in.readLine().split(QLatin1Char('\t'));
-        if (parts.size() != 4)
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        qsizetype lineEnd = end;
+        if (lineEnd > start && data.at(lineEnd - 1) == '\r')
+            --lineEnd;
+        const QByteArray line = data.mid(start, lineEnd - start);
+        start = end + 1;
+        if (line.isEmpty() || line.startsWith('#'))
             continue;
-        d->items.append(ListItem{parts[0], parts[1], parts[2].toInt(), parts[3].toInt(), false});
+        if (auto item = parseLine(line))
+            d->appendRaw(std::move(*item));
     }
     endResetModel();
+    if (hadCurrent)
+        Q_EMIT currentIndexChanged(-1);
     return true;
 }
 
@@ -193,11 +589,12 @@ int ItemList::rowCount(const QModelIndex &parent) const { return parent.isValid(
 
 QVariant ItemList::data(const QModelIndex &mi, int role) const
 {
-    if (!mi.isValid() || mi.row() >= count())
+    if (!checkIndex(mi, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ListItem &it = d->items[mi.row()];
+    const ListItem &it = item(mi.row());
     switch (role) {
-    case Qt::DisplayRole: return it.caption;
+    case Qt::DisplayRole:
+    case Qt::EditRole: return it.caption;
     case Text2Role: return it.text2;
     case NumberRole: return it.number;
     case IconIndexRole: return it.icon;
@@ -208,14 +605,16 @@ QVariant ItemList::data(const QModelIndex &mi, int role) const
 
 bool ItemList::setData(const QModelIndex &mi, const QVariant &value, int role)
 {
-    if (!mi.isValid() || mi.row() >= count())
+    if (!checkIndex(mi, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
+    const int row = mi.row();
     switch (role) {
-    case Qt::EditRole: setCaption(mi.row(), value.toString()); return true;
-    case Text2Role: setText2(mi.row(), value.toString()); return true;
-    case NumberRole: setNumber(mi.row(), value.toInt()); return true;
-    case IconIndexRole: setIcon(mi.row(), value.toInt()); return true;
-    case SelectedRole: setSelected(mi.row(), value.toBool()); return true;
+    case Qt::DisplayRole:
+    case Qt::EditRole: setCaption(row, value.toString()); return true;
+    case Text2Role: setText2(row, value.toString()); return true;
+    case NumberRole: setNumber(row, value.toInt()); return true;
+    case IconIndexRole: setIcon(row, value.toInt()); return true;
+    case SelectedRole: setSelected(row, value.toBool()); return true;
     default: return false;
     }
 }

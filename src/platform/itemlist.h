@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QFileDevice>
 #include <QString>
 #include <QList>
 #include <memory>
@@ -57,7 +58,9 @@ public:
     void setIcon(int index, int icon);
     void setSelected(int index, bool selected);
 
-    int currentIndex() const; // -1 when none
+    // -1 when none. The current item stays current while others are inserted or removed
+    // (its index follows it); removing the current item leaves none current.
+    int currentIndex() const;
     void setCurrentIndex(int index);
     void selectAll();
     void clearSelection();
@@ -73,9 +76,13 @@ public:
     bool displaySwitch2() const;
     void setDisplaySwitch2(bool on);
 
-    // Plain UTF-8 text, one item per line (format in README.md). Saving is atomic.
+    // Plain UTF-8 text, one item per line (format in README.md). Saving is atomic: on any
+    // failure the previous file stays as it was.
     bool save(const QString &path) const;
-    // Replaces the contents with the lines that parse; false when the file cannot be read.
+    // The same, giving the file these permissions (for example owner-only for passwords).
+    bool save(const QString &path, QFileDevice::Permissions permissions) const;
+    // Replaces the contents with the lines that parse; false (contents kept) when the file
+    // cannot be read.
     bool load(const QString &path);
 
     // QAbstractListModel
