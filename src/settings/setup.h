@@ -44,8 +44,24 @@ public:
     void setConnectionText(const QString &text);
     QString helpText() const { return m_helpText; }
     void setHelpText(const QString &text);
+    // The directory picker's opened directory (no trailing "/" needed).
     QString directory() const { return m_directory; }
     void setDirectory(const QString &dir);
+
+    // The engine edit fields (txtName, txtAddress) and whether they take input.
+    QString engineName() const { return m_engineName; }
+    void setEngineName(const QString &text);
+    QString engineAddress() const { return m_engineAddress; }
+    void setEngineAddress(const QString &text);
+    bool engineFieldsEnabled() const { return m_engineFieldsEnabled; }
+    void setEngineFieldsEnabled(bool on);
+
+    // The dialog's tab: 0 "File Types", 1 "Configuration".
+    int currentTab() const { return m_currentTab; }
+    void setCurrentTab(int tab);
+    // Whether the media type options take input.
+    bool optionsEnabled() const { return m_optionsEnabled; }
+    void setOptionsEnabled(bool on);
 
 Q_SIGNALS:
     void changed();
@@ -60,4 +76,9 @@ private:
     QString m_connectionText = QStringLiteral("10");
     QString m_helpText;
     QString m_directory;
+    QString m_engineName;
+    QString m_engineAddress;
+    bool m_engineFieldsEnabled = false;
+    int m_currentTab = 0;
+    bool m_optionsEnabled = true;
 };

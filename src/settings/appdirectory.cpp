@@ -1,0 +1,43 @@
+#include "settings/appdirectory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+const QString kEngineFile = QStringLiteral("TuneTrawl.SRV");
+}
+
+AppPaths AppPaths::forThisProgram()
+{
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    return {exeDir,
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                + QStringLiteral("/TuneTrawl"),
+            QDir(exeDir).absoluteFilePath(QStringLiteral("../share/tunetrawl/") + kEngineFile)};
+}
+
+QString addSlash(const QString &path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+QString resolveAppDir(const AppPaths &paths)
+{
+    const QFileInfo exeDir(paths.executableDir);
+    if (exeDir.isDir() && exeDir.isWritable())
+        return addSlash(paths.executableDir);
+
+    const QString dir = addSlash(paths.userDataDir);
+    QDir().mkpath(dir);
+    if (!QFileInfo::exists(dir + kEngineFile) && QFileInfo::exists(paths.installedEngineList)) {
+        QFile::copy(paths.installedEngineList, dir + kEngineFile);
+        // The installed copy is read-only; the user's copy must be editable.
+        QFile::setPermissions(dir + kEngineFile,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+    return dir;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QRect>
+#include <cmath>
+#include <optional>
+
+// The main window's outer position and size in twips, as the settings keep them.
+struct WindowGeometry
+{
+    static constexpr float kTwipsPerPixel = 15;
+
+    float top = 0;
+    float left = 0;
+    float width = 0;
+    float height = 0;
+
+    static WindowGeometry fromFrame(const QRect &frame)
+    {
+        return {float(frame.y()) * kTwipsPerPixel, float(frame.x()) * kTwipsPerPixel,
+                float(frame.width()) * kTwipsPerPixel, float(frame.height()) * kTwipsPerPixel};
+    }
+    static int toPixels(float twips) { return int(std::lround(twips / kTwipsPerPixel)); }
+};
+
+// What a load found: a value that did not convert is absent, and the window keeps
+// its designed value for it.
+struct StoredGeometry
+{
+    std::optional<float> top;
+    std::optional<float> left;
+    std::optional<float> width;
+    std::optional<float> height;
+};
