@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "ui/handpointer.h"
 #include "ui/twips.h"
 #include "ui/typeiconmodel.h"
 
@@ -98,6 +99,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("TuneTrawl! v") + QStringLiteral("2.1"));
     m_state.startTimer();
 
+    m_hand = new HandPointer(this);
     buildMenus();
 
     auto *central = new QWidget(this);
@@ -194,7 +196,7 @@ void MainWindow::buildSearchTab(QWidget *page)
         b->setGeometry(twipsRect(2880, 150, 540, 540));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);
-        b->setCursor(Qt::OpenHandCursor);
+        m_hand->watch(b);
     }
     m_lblDo = makeLabel(m_frameAddress, "lblDo", QStringLiteral("Search"));
     m_lblDo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -227,7 +229,8 @@ void MainWindow::buildSearchTab(QWidget *page)
     m_picWeb->setPixmap(themeIcon("applications-internet", QStyle::SP_DriveNetIcon).pixmap(24, 24));
     m_lblSite = makeLabel(m_frameElements, "lblSite", {});
     m_lblSite->setToolTip(QStringLiteral("Click Here to Visit Website"));
-    m_lblSite->setCursor(Qt::OpenHandCursor);
+    m_hand->watch(m_lblSite);
+    m_hand->watch(m_picWeb);
 
     m_frameSites = makeFrame(page, "frameSites", QStringLiteral("Verified FTP Sites"));
     m_lstSites = makeList(m_frameSites, "lstSites", QStringLiteral("Double click to launch FTP client"));
@@ -249,7 +252,7 @@ void MainWindow::buildSearchTab(QWidget *page)
         p->setAlignment(Qt::AlignCenter);
         p->setFrameShape(QFrame::Panel);
         p->setFrameShadow(QFrame::Raised);
-        p->setCursor(Qt::OpenHandCursor);
+        m_hand->watch(p);
     }
     picture1->setGeometry(twipsRect(120, 450, kFrameADWidth - 240, 360));
     picture3->setGeometry(twipsRect(120, 870, kFrameADWidth - 240, 360));

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+class HandPointer;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -62,6 +63,8 @@ private:
 
     bool m_exiting = false;
     bool m_inLayout = false;
+
+    HandPointer *m_hand = nullptr;
 
     // menus
     QMenu *m_menuDownload = nullptr;
