@@ -1,0 +1,164 @@
+#include "search/linkextractor.h"
+
+#include "search/pagebuffer.h"
+
+#include <algorithm>
+
+namespace {
+
+// ASCII letters compared without regard to case; a page's other characters never
+// upper-case to the letters of the needles.
+inline bool isLetter(char16_t c, char16_t lower) { return (c | 0x20) == lower; }
+
+qsizetype findAnchorStart(QStringView t, qsizetype from)
+{
+    // "A HREF": find the blank, then look around it.
+    const qsizetype n = t.size();
+    qsizetype i = from + 1;
+    while (i + 4 < n) {
+        i = t.indexOf(u' ', i);
+        if (i < 0 || i + 4 >= n)
+            return -1;
+        if (isLetter(t[i - 1].unicode(), u'a') && isLetter(t[i + 1].unicode(), u'h')
+            && isLetter(t[i + 2].unicode(), u'r') && isLetter(t[i + 3].unicode(), u'e')
+            && isLetter(t[i + 4].unicode(), u'f'))
+            return i - 1;
+        ++i;
+    }
+    return -1;
+}
+
+qsizetype findClose(QStringView t, qsizetype from)
+{
+    // "</A>"
+    const qsizetype n = t.size();
+    qsizetype i = from;
+    while (i + 3 < n) {
+        i = t.indexOf(u'<', i);
+        if (i < 0 || i + 3 >= n)
+            return -1;
+        if (t[i + 1] == u'/' && isLetter(t[i + 2].unicode(), u'a') && t[i + 3] == u'>')
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+template <char16_t C>
+qsizetype findChar(QStringView t, qsizetype from)
+{
+    return from >= t.size() ? -1 : t.indexOf(QChar(C), from);
+}
+
+// The next occurrence at or after x, reusing what the previous search of this needle
+// learnt: while x only moves forward, each character is scanned about once.
+template <class Find>
+qsizetype nextFrom(PageBuffer::Search &s, QStringView t, qsizetype x, qsizetype needleLength,
+                   Find find)
+{
+    qsizetype start = x;
+    if (x >= s.from) {
+        if (s.found >= x)
+            return s.found;
+        if (s.found < 0)
+            start = std::max(x, s.scanned - needleLength + 1);
+    }
+    s.from = x;
+    s.found = find(t, start);
+    s.scanned = t.size();
+    return s.found;
+}
+
+inline bool isBlankOrQuote(QChar c) { return c == u' ' || c == u'"'; }
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const AnchorSink &sink)
+{
+    const QStringView t(b.m_text);
+    const qsizetype end = t.size();
+    while (!stopFlag) {
+        const qsizetype a = nextFrom(b.m_anchor, t, std::max(b.m_head, b.m_anchorFrom), 6,
+                                     findAnchorStart);
+        if (a < 0)
+            break;
+        b.m_head = b.m_anchorFrom = a;
+
+        // Without "=" yet, the anchor stays whole for the next chunk.
+        const qsizetype eq = nextFrom(b.m_equals, t, a, 1, findChar<u'='>);
+        if (eq < 0)
+            break;
+        qsizetype h = eq + 1;
+        while (h < end && isBlankOrQuote(t[h]))
+            ++h;
+        b.m_head = b.m_anchorFrom = h;
+
+        // A "</A>" anywhere in the rest completes the anchor (its ">" implies one).
+        if (nextFrom(b.m_restClose, t, h, 4, findClose) < 0)
+            break;
+        const qsizetype gt = nextFrom(b.m_addressEnd, t, h, 1, findChar<u'>'>);
+
+        qsizetype addressEnd = gt;
+        while (addressEnd > h && isBlankOrQuote(t[addressEnd - 1]))
+            --addressEnd;
+        const qsizetype quote = nextFrom(b.m_quote, t, h, 1, findChar<u'"'>);
+        if (quote >= 0 && quote < addressEnd)
+            addressEnd = quote;
+
+        const qsizetype textStart = gt + 1;
+        const qsizetype close = nextFrom(b.m_textClose, t, textStart, 4, findClose);
+        const qsizetype textLength = (close < 0 ? end : close) - textStart;
+        QString text;
+        if (textLength != 1)
+            text = t.sliced(textStart, std::min(textLength, kMaxAnchorText)).toString();
+
+        // The next search starts behind the address: the rest still begins at it.
+        b.m_anchorFrom = textStart;
+        sink(t.sliced(h, addressEnd - h).toString(), std::move(text));
+    }
+    b.dropConsumed();
+}
+
+void LinkExtractor::CutandStore(QString &temp)
+{
+    qsizetype i = temp.indexOf(u'%');
+    if (i < 0)
+        return;
+    // The text is out[0..) followed by temp[i..): each replacement writes its result
+    // into the last character it covers and continues there, so a decoded "%" is
+    // looked at again with the characters after it.
+    QString out = temp.first(i);
+    out.reserve(temp.size());
+    const qsizetype n = temp.size();
+    while (i < n) {
+        const QChar c = temp.at(i);
+        if (c != u'%') {
+            out.append(c);
+            ++i;
+            continue;
+        }
+        const int high = i + 1 < n ? hexValue(temp.at(i + 1)) : -1;
+        const int low = i + 2 < n ? hexValue(temp.at(i + 2)) : -1;
+        if (high >= 0 && low >= 0) {
+            temp[i + 2] = QChar(char16_t(high * 16 + low));
+            i += 2;
+        } else {
+            const qsizetype covered = std::min<qsizetype>(2, n - i - 1);
+            temp[i + covered] = u' ';
+            i += covered;
+        }
+    }
+    temp = std::move(out);
+}

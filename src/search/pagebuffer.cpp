@@ -1,0 +1,34 @@
+#include "search/pagebuffer.h"
+
+#include <algorithm>
+
+void PageBuffer::clear()
+{
+    *this = PageBuffer();
+}
+
+void PageBuffer::append(QStringView chunk)
+{
+    m_text.append(chunk);
+}
+
+void PageBuffer::dropConsumed()
+{
+    // Copy the rest only when it is no bigger than what it frees: amortised O(1) per
+    // consumed character, and the buffer stays below twice the rest.
+    if (m_head == 0 || m_head < size())
+        return;
+    const qsizetype shift = m_head;
+    m_text = m_text.sliced(shift);
+    m_head = 0;
+    m_anchorFrom = std::max<qsizetype>(0, m_anchorFrom - shift);
+    for (Search *s : {&m_anchor, &m_equals, &m_restClose, &m_addressEnd, &m_textClose, &m_quote}) {
+        s->from = std::max<qsizetype>(0, s->from - shift);
+        s->scanned = std::max<qsizetype>(0, s->scanned - shift);
+        if (s->found >= 0) {
+            s->found -= shift;
+            if (s->found < 0) // behind the rest: forget it
+                *s = Search();
+        }
+    }
+}

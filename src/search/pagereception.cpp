@@ -1,0 +1,165 @@
+#include "search/pagereception.h"
+
+#include "platform/appstate.h"
+#include "platform/dialogs.h"
+#include "platform/mainview.h"
+#include "search/httpconnection.h"
+#include "search/linkextractor.h"
+#include "search/resultstree.h"
+
+#include <QtGlobal>
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+constexpr int kDisconnectedState = 6;
+
+struct PageError
+{
+    std::u16string_view pageText; // found in the unconsumed rest of the page
+    std::u16string_view message;
+};
+
+// Tested in this order; the first that applies is reported.
+constexpr std::array<PageError, 4> kPageErrors{{
+    {u"302 Moved Temporarily", u"Error 302 : Document Moved Temporarily - "},
+    {u"301 Moved Permanently", u"Error 301 : Document Moved Permanently - "},
+    {u"404 Object Not Found", u"Error 404 : Object Not Found - "},
+    {u"404 File Not Found", u"Error 404 : File Not Found - "},
+}};
+
+} // namespace
+
+PageReception::PageReception(AppState &app, MainView &view, Dialogs &dialogs,
+                             ResultsTree &results, QList<HttpConnection *> connections,
+                             QObject *parent)
+    : QObject(parent), m_app(app), m_view(view), m_dialogs(dialogs), m_results(results),
+      m_connections(std::move(connections))
+{
+    Q_ASSERT(m_connections.size() == kConnectionSlots);
+    for (HttpConnection *c : m_connections) {
+        connect(c, &HttpConnection::documentNotified, this, &PageReception::onDocument);
+        connect(c, &HttpConnection::errorNotified, this, &PageReception::onError);
+        connect(c, &HttpConnection::stateNotified, this, &PageReception::onState);
+        connect(c, &HttpConnection::busyNotified, this, &PageReception::onBusy);
+    }
+}
+
+void PageReception::ConnectionDone(int i)
+{
+    if (isSlot(i))
+        m_view.setPanel2(m_connections.at(i)->stateText());
+}
+
+bool PageReception::ReportPageError(int i)
+{
+    if (!isSlot(i))
+        return false;
+    const ConnectionSlot &s = m_slots.at(size_t(i));
+    const QStringView rest = s.page.rest();
+    for (const PageError &e : kPageErrors) {
+        if (rest.contains(QStringView(e.pageText))) {
+            m_dialogs.message(QStringLiteral("TuneTrawl!"), MessageIcon::Critical,
+                              QStringView(e.message).toString() + s.engineName);
+            return true;
+        }
+    }
+    if (s.errorCode != 0) {
+        m_dialogs.message(QStringLiteral("TuneTrawl!"), MessageIcon::Critical,
+                          QStringLiteral("Error : Could Not Connect - ") + s.engineName);
+        return true;
+    }
+    return false;
+}
+
+void PageReception::onDocument(int i, int transferState)
+{
+    if (isSlot(i) && !m_app.stopFlag) {
+        switch (transferState) {
+        case HttpConnection::Begin:
+            m_slots.at(size_t(i)).page.clear();
+            break;
+        case HttpConnection::Data:
+            m_app.inactivity = 0;
+            if (m_app.httpRetrieval)
+                showTransferProgress(i);
+            else
+                receivePage(i);
+            break;
+        case HttpConnection::End:
+            ConnectionDone(i);
+            break;
+        default:
+            break;
+        }
+    }
+    m_app.pulse.pulse();
+}
+
+void PageReception::onError(int i, int code, const QString &description)
+{
+    if (isSlot(i)) {
+        m_view.setPanel2(QStringLiteral("ERROR : ") + description);
+        m_slots.at(size_t(i)).errorCode = code;
+    }
+    m_app.pulse.pulse();
+}
+
+void PageReception::onState(int i, int state)
+{
+    if (state == kDisconnectedState)
+        ConnectionDone(i);
+    m_app.pulse.pulse();
+}
+
+void PageReception::onBusy(int i, bool busy)
+{
+    if (!busy)
+        ConnectionDone(i);
+    m_app.pulse.pulse();
+}
+
+void PageReception::showTransferProgress(int i)
+{
+    const HttpConnection *c = m_connections.at(i);
+    m_view.setProgressMin(0);
+    const qint64 total = c->totalBytes();
+    if (total == 0) {
+        m_slots.at(size_t(i)).errorCode = -1;
+        return;
+    }
+    m_view.setProgressMax(double(total));
+    m_view.setProgressValue(double(c->bytesSoFar()));
+    // Whole percent, halves to even; a count beyond 255 % (more data than announced)
+    // leaves the panel as it was.
+    const double percent = std::nearbyint(double(c->bytesSoFar()) * 100.0 / double(total));
+    if (percent >= 0 && percent <= 255)
+        m_view.setPanel2(QStringLiteral("Receiving (%") + QString::number(int(percent))
+                         + QLatin1Char(')'));
+}
+
+void PageReception::receivePage(int i)
+{
+    HttpConnection *c = m_connections.at(i);
+    m_view.setPanel2(QStringLiteral("Receiving ") + QString::number(c->bytesSoFar())
+                     + QStringLiteral(" Bytes"));
+    ConnectionSlot &s = m_slots.at(size_t(i));
+    s.page.append(c->readChunk());
+    if (m_view.debugOn())
+        m_view.setDebugText(s.page.rest().first(std::min(s.page.size(), kDebugTextLimit)).toString());
+    ExtractLinks(i);
+}
+
+void PageReception::ExtractLinks(int i)
+{
+    ConnectionSlot &s = m_slots.at(size_t(i));
+    m_view.setPanel1(QStringLiteral("Looking.. ") + s.engineName);
+    LinkExtractor::ExtractLinks(s.page, m_app.stopFlag, [&](QString address, QString text) {
+        m_results.AddtoTree(std::move(address), std::move(text), s.addressTemplate);
+    });
+    m_view.setElementsCaption(QStringLiteral("Search Results (") + QString::number(m_results.count())
+                              + QLatin1Char(')'));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "search/connectionslot.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+class AppState;
+class Dialogs;
+class HttpConnection;
+class MainView;
+class ResultsTree;
+
+// The handlers of the HTTP connections' notifications: collect each slot's result page,
+// extract its links as the chunks arrive, show progress and errors, and keep the slot
+// errors that end the search's wait. While an HTTP retrieval runs, data notifications
+// report the transfer's progress instead.
+class PageReception final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PageReception)
+public:
+    // Pages longer than this are shown cut in the debug window.
+    static constexpr qsizetype kDebugTextLimit = 23000;
+
+    // `connections` are the 22 connections, index i for slot i (not owned).
+    PageReception(AppState &app, MainView &view, Dialogs &dialogs, ResultsTree &results,
+                  QList<HttpConnection *> connections, QObject *parent = nullptr);
+
+    ConnectionSlot &slot(int i) { return m_slots.at(size_t(i)); }
+    const ConnectionSlot &slot(int i) const { return m_slots.at(size_t(i)); }
+    HttpConnection *connection(int i) const { return m_connections.at(i); }
+
+    // Status panel 2 := the connection's state text.
+    void ConnectionDone(int i);
+    // Tells the user why slot i's page gave nothing (redirect, not found, no connection);
+    // true when it showed a message.
+    bool ReportPageError(int i);
+
+    void onDocument(int i, int transferState);
+    void onError(int i, int code, const QString &description);
+    void onState(int i, int state);
+    void onBusy(int i, bool busy);
+
+private:
+    static bool isSlot(int i) { return i >= 0 && i < kConnectionSlots; }
+    void showTransferProgress(int i);
+    void receivePage(int i);
+    void ExtractLinks(int i);
+
+    AppState &m_app;
+    MainView &m_view;
+    Dialogs &m_dialogs;
+    ResultsTree &m_results;
+    QList<HttpConnection *> m_connections;
+    std::array<ConnectionSlot, kConnectionSlots> m_slots;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "settings/mediaoption.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+class ItemList;
+class MainView;
+class Setup;
+
+// Decides what becomes of each anchor a result page yields: a media file of a wanted
+// type in the results tree, a web site of the maker's server, or nothing.
+class ResultsTree final
+{
+public:
+    // Icon slot of a web site; the media type codes are those of kExtensions.
+    static constexpr int kWebSiteIcon = 16;
+    // A tree item with this mark has been tried and is not offered again.
+    static constexpr qint32 kRetiredMark = 18;
+
+    struct MediaType
+    {
+        int typeCode;
+        MediaOption option; // must be on for the link to be wanted
+    };
+
+    // tree = lstTree, sites = lstHTML (paired with the tree by position in "Media Files").
+    ResultsTree(ItemList &tree, ItemList &sites, Setup &setup, const MainView &view);
+
+    // filen = the anchor's address, name = its text; slotTemplate = the address template
+    // of the engine whose page held the anchor (completes links beginning with "/").
+    void AddtoTree(QString filen, QString name, const QString &slotTemplate);
+
+    int count() const;
+
+    // The media type of an upper-cased extension (dot included), if it is one.
+    static std::optional<MediaType> mediaType(QStringView upperExtension);
+    // Removes HTML tags the way the tree wants its captions: each "<" that comes before
+    // the first ">" after it is cut out up to that ">"; text after an unmatched "<" or a
+    // stray ">" stays as it is.
+    static QString withoutTags(QStringView name);
+    // Mark of a media file added to a tree of `count` items.
+    static qint32 newItemMark(int count);
+
+private:
+    void addWebSite(QString filen, QString name);
+
+    ItemList &m_tree;
+    ItemList &m_sites;
+    Setup &m_setup;
+    const MainView &m_view;
+};

@@ -1,0 +1,241 @@
+#include "search/searchrun.h"
+
+#include "platform/appstate.h"
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/itemlist.h"
+#include "platform/mainview.h"
+#include "search/httpconnection.h"
+#include "search/searchrequests.h"
+#include "settings/setup.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kTitle = QStringLiteral("TuneTrawl!");
+// The setup dialog's "Configuration" tab.
+constexpr int kConfigurationTab = 1;
+// One request more than the connection count may run at once, and there are 22.
+constexpr int kMaxConnectionCount = kConnectionSlots - 1;
+
+bool isIdle(const QString &stateText)
+{
+    return stateText == u"Disconnected" || stateText == u"Disconnecting";
+}
+
+} // namespace
+
+SearchRun::SearchRun(AppState &app, MainView &view, Setup &setup, ItemList &tree,
+                     ItemList &requests, ItemList &sites, Dialogs &dialogs,
+                     QList<HttpConnection *> connections, QString serverHost, QObject *parent)
+    : QObject(parent), m_app(app), m_view(view), m_setup(setup), m_tree(tree),
+      m_requests(requests), m_sites(sites), m_dialogs(dialogs), m_connections(connections),
+      m_serverHost(std::move(serverHost)), m_results(tree, sites, setup, view),
+      m_reception(app, view, dialogs, m_results, std::move(connections))
+{
+}
+
+void SearchRun::start()
+{
+    if (!m_running)
+        runSearch(); // runs on by itself; the task frees itself when done
+}
+
+QCoro::Task<> SearchRun::runSearch()
+{
+    // The menu entry stays enabled during a run; a second run does not nest.
+    if (m_running)
+        co_return;
+    m_running = true;
+    beginRun();
+    const bool haveRequests = buildRequestList();
+    if (haveRequests) {
+        co_await runBatches();
+    } else {
+        m_view.setBusyCursor(false);
+        m_dialogs.message(kTitle, MessageIcon::Critical,
+                          QStringLiteral("Error : No Engines Selected. Please Select Search Engines."));
+        m_view.requestSetup(kConfigurationTab);
+    }
+    endRun(haveRequests);
+    m_running = false;
+    Q_EMIT finished();
+}
+
+void SearchRun::beginRun()
+{
+    m_view.setBusyCursor(true);
+    m_view.setElementsCaption(QStringLiteral("Search Results Found (0)"));
+    m_view.setSiteVisible(false);
+    m_view.setWebPictureVisible(false);
+    m_view.setSiteCaption(QStringLiteral("Click Here to Visit Website Location of File When Shown"));
+    m_view.setPanel2({});
+    m_view.setDownloadMenuEnabled(false);
+    m_app.currentAddress = m_view.searchText();
+    m_app.stopFlag = false;
+    m_app.httpRetrieval = false;
+    m_tree.setDisplaySwitch1(false);
+    m_tree.clear();
+    m_view.setSearchBoxEnabled(false);
+    m_view.setSearchButtonVisible(false);
+    m_view.setStopButtonVisible(true);
+    m_view.setDoCaption(QStringLiteral("Stop"));
+    m_view.setTreeVisible(false);
+    m_tree.setDisplaySwitch2(false);
+    m_app.ftpErrorCode = 0;
+    m_requests.clear();
+    m_sites.clear();
+    RememberSearchText();
+}
+
+bool SearchRun::buildRequestList()
+{
+    m_setup.ensureLoaded();
+    if (m_view.viewOption() == MainView::ViewOption::MediaFiles) {
+        // The server's entry keeps the position of the maker's entry in the engine list.
+        const ItemList &engines = m_setup.engines();
+        for (int i = 0; i < engines.count(); ++i) {
+            if (engines.number(i) != 1)
+                continue;
+            if (engines.caption(i) == kServerEngineName)
+                AddServerRequest(m_app, m_view, m_setup, m_requests, m_serverHost);
+            else
+                m_requests.append(engines.caption(i), engines.text2(i), 1);
+        }
+    } else {
+        AddServerRequest(m_app, m_view, m_setup, m_requests, m_serverHost);
+    }
+    return m_requests.count() > 0;
+}
+
+int SearchRun::batchSize(int pending) const
+{
+    const int count = std::clamp<int>(m_app.connectionCount, 1, kMaxConnectionCount);
+    return pending - 1 > count ? count : pending;
+}
+
+QCoro::Task<> SearchRun::runBatches()
+{
+    while (m_requests.count() > 0 && !m_app.stopFlag) {
+        const int pending = m_requests.count();
+        m_view.setProgressMax(pending);
+        m_view.setProgressValue(pending - 1);
+        const int size = batchSize(pending);
+        m_started.fill(false);
+        for (int i = 0; i < size && !m_app.stopFlag; ++i) {
+            m_view.setProgressValue(pending - 1);
+            const QString addressTemplate = m_requests.text2(i);
+            if (!addressTemplate.contains(u'|'))
+                continue;
+            const QString engineName = m_requests.caption(i);
+            const QString terms = plusTerms(m_view.searchText());
+            m_view.setSearchText(terms);
+            m_app.currentAddress = requestAddress(addressTemplate, terms);
+
+            // Cancelled before the slot is reset, so nothing of the old transfer counts.
+            HttpConnection *connection = m_connections.at(i);
+            connection->cancel();
+            ConnectionSlot &slot = m_reception.slot(i);
+            slot.addressTemplate = addressTemplate;
+            slot.engineName = engineName;
+            slot.page.clear();
+            slot.errorCode = 0;
+            m_view.setPanel1(QStringLiteral("Connecting : ") + engineName);
+            m_started[size_t(i)] = true;
+            connection->requestDocument(m_app.currentAddress);
+            co_await yieldOnce();
+        }
+        m_app.inactivity = 0;
+        co_await pollBatch(size);
+        for (int i = 0; i < size; ++i) {
+            m_connections.at(i)->cancel();
+            // A slot that started nothing in this batch holds an older page: not news.
+            if (!m_app.stopFlag && m_started[size_t(i)])
+                m_reception.ReportPageError(i);
+            m_requests.remove(0);
+        }
+        co_await yieldOnce();
+    }
+}
+
+QCoro::Task<> SearchRun::pollBatch(int size)
+{
+    // Every notification, timer tick and Stop pulses the wait, so it costs nothing
+    // while the engines are slow and still notices an idle connection within a second.
+    while (!m_app.stopFlag) {
+        bool busy = false;
+        for (int i = 0; i < size; ++i) {
+            const ConnectionSlot &slot = m_reception.slot(i);
+            if (!m_started[size_t(i)] || slot.errorCode != 0
+                || isIdle(m_connections.at(i)->stateText()))
+                continue;
+            busy = true;
+            if (m_view.panel2() == u"Disconnected" && !m_view.panel1().contains(u"Waiting"))
+                m_view.setPanel1(QStringLiteral("Waiting for response from ") + slot.engineName);
+        }
+        if (!busy)
+            break;
+        co_await waitFor(m_app.pulse);
+    }
+}
+
+void SearchRun::endRun(bool reportNoResults)
+{
+    if (reportNoResults && m_tree.count() == 0 && !m_app.stopFlag)
+        m_dialogs.message(QStringLiteral("No Results"), MessageIcon::Information,
+                          QStringLiteral("No results were returned.  Try modifying the search "
+                                         "(be more specific or more broad)"));
+    m_view.setSiteVisible(true);
+    m_view.setWebPictureVisible(true);
+    m_view.setTreeVisible(true);
+    m_tree.setDisplaySwitch2(true);
+    m_view.setStopButtonVisible(false);
+    m_view.setDoCaption(QStringLiteral("Search"));
+    m_view.setSearchButtonVisible(true);
+    m_view.setProgressValue(0);
+    m_tree.setDisplaySwitch1(true);
+    m_app.stopFlag = false;
+    m_view.setPanel1(QStringLiteral("Done"));
+    m_view.setSearchBoxEnabled(true);
+    m_view.setDownloadMenuEnabled(true);
+    m_view.setBusyCursor(false);
+    m_view.requestLayout();
+}
+
+void SearchRun::stop()
+{
+    m_view.setStopButtonVisible(false);
+    m_view.setSearchButtonVisible(true);
+    m_app.stopFlag = true;
+    for (HttpConnection *c : std::as_const(m_connections))
+        c->cancel();
+    if (onStop)
+        onStop();
+    m_view.setPanel1(QStringLiteral("Cancelled."));
+    m_view.setPanel2({});
+    m_app.pulse.pulse();
+}
+
+void SearchRun::onSearchBoxEnter()
+{
+    if (m_view.searchText().isEmpty()) {
+        m_dialogs.message(kTitle, MessageIcon::None, QStringLiteral("Please enter Web Address."));
+        return;
+    }
+    m_app.currentAddress = m_view.searchText();
+    m_view.requestSearchBoxFocus();
+    start();
+}
+
+void SearchRun::RememberSearchText()
+{
+    const QString text = m_view.searchText();
+    const QString upper = text.toUpper();
+    QStringList history = m_view.history();
+    for (const QString &entry : std::as_const(history))
+        if (entry.toUpper().contains(upper))
+            return;
+    history.append(text);
+    m_view.setHistory(history);
+}

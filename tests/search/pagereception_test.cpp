@@ -1,0 +1,187 @@
+#include "platform/appstate.h"
+#include "platform/itemlist.h"
+#include "platform/mainview.h"
+#include "search/pagereception.h"
+#include "search/resultstree.h"
+#include "settings/setup.h"
+#include "support/fakedialogs.h"
+#include "support/fakehttpconnection.h"
+
+#include <QList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Reception : ::testing::Test
+{
+    AppState app;
+    MainView view;
+    ::Setup setup;
+    ItemList tree;
+    ItemList sites;
+    FakeDialogs dialogs;
+    ResultsTree results{tree, sites, setup, view};
+    std::vector<std::unique_ptr<FakeHttpConnection>> fakes;
+    std::unique_ptr<PageReception> reception;
+
+    Reception()
+    {
+        QList<HttpConnection *> connections;
+        for (int i = 0; i < kConnectionSlots; ++i) {
+            fakes.push_back(std::make_unique<FakeHttpConnection>(i));
+            connections << fakes.back().get();
+        }
+        reception = std::make_unique<PageReception>(app, view, dialogs, results, connections);
+        for (int i = 0; i < kConnectionSlots; ++i) {
+            reception->slot(i).engineName = QStringLiteral("Engine %1").arg(i);
+            reception->slot(i).addressTemplate = QStringLiteral("http://e%1.example/q=|").arg(i);
+        }
+    }
+    FakeHttpConnection &fake(int i) { return *fakes.at(size_t(i)); }
+};
+
+TEST_F(Reception, ChunksAreCollectedAndTheirLinksExtracted)
+{
+    fake(2).notifyBegin();
+    fake(2).notifyData(QStringLiteral("<a href=\"/a.mp3\">A</a><a hr"));
+    EXPECT_EQ(view.panel2(), QStringLiteral("Receiving 27 Bytes"));
+    EXPECT_EQ(view.panel1(), QStringLiteral("Looking.. Engine 2"));
+    EXPECT_EQ(view.elementsCaption(), QStringLiteral("Search Results (1)"));
+    fake(2).notifyData(QStringLiteral("ef=\"http://x/b.mp3\">Bee</a> tail"));
+    ASSERT_EQ(tree.count(), 2);
+    EXPECT_EQ(tree.text2(0), QStringLiteral("http://e2.example/a.mp3"));
+    EXPECT_EQ(tree.caption(1), QStringLiteral("Bee"));
+    EXPECT_EQ(view.elementsCaption(), QStringLiteral("Search Results (2)"));
+    EXPECT_EQ(app.inactivity, 0);
+
+    fake(2).setStateText(QStringLiteral("Disconnected"));
+    fake(2).notifyEnd();
+    EXPECT_EQ(view.panel2(), QStringLiteral("Disconnected"));
+}
+
+TEST_F(Reception, DebugTextShowsTheUnconsumedRestOfEveryChunk)
+{
+    view.setDebugOn(true);
+    fake(0).notifyData(QStringLiteral("<html>prologue"));
+    EXPECT_EQ(view.debugText(), QStringLiteral("<html>prologue"));
+    fake(0).notifyData(QStringLiteral(" <a href=x.mp3>X</a>"));
+    EXPECT_EQ(view.debugText(), QStringLiteral("<html>prologue <a href=x.mp3>X</a>"));
+    fake(0).notifyData(QStringLiteral(" more"));
+    EXPECT_EQ(view.debugText(), QStringLiteral("x.mp3>X</a> more"));
+
+    fake(1).notifyData(QString(23001, u'z'));
+    EXPECT_EQ(view.debugText(), QString(23000, u'z'));
+    view.setDebugOn(false);
+    fake(1).notifyData(QStringLiteral("ignored"));
+    EXPECT_EQ(view.debugText(), QString(23000, u'z'));
+}
+
+TEST_F(Reception, ErrorsGoToPanelTwoAndTheSlot)
+{
+    fake(3).notifyError(5, QStringLiteral("Host not found"));
+    EXPECT_EQ(reception->slot(3).errorCode, 5);
+    EXPECT_EQ(view.panel2(), QStringLiteral("Disconnected")); // the state notification followed
+    fake(4).errorNotified(4, 7, QStringLiteral("Connection refused"));
+    EXPECT_EQ(view.panel2(), QStringLiteral("ERROR : Connection refused"));
+}
+
+TEST_F(Reception, AfterStopNothingChanges)
+{
+    app.stopFlag = true;
+    fake(0).notifyData(QStringLiteral("<a href=http://x/a.mp3>A</a>"));
+    EXPECT_EQ(tree.count(), 0);
+    EXPECT_TRUE(view.panel2().isEmpty());
+    EXPECT_TRUE(reception->slot(0).page.isEmpty());
+}
+
+TEST_F(Reception, FileTransferShowsProgressInsteadOfCollecting)
+{
+    app.httpRetrieval = true;
+    app.inactivity = 50;
+    fake(1).notifyData(QString(25, u'x'), 200); // 12.5 % rounds to even
+    EXPECT_EQ(view.panel2(), QStringLiteral("Receiving (%12)"));
+    EXPECT_EQ(view.progressMax(), 200);
+    EXPECT_EQ(view.progressValue(), 25);
+    EXPECT_EQ(app.inactivity, 0);
+    EXPECT_TRUE(reception->slot(1).page.isEmpty());
+    fake(1).notifyData(QString(10, u'x'), 200); // 17.5 %
+    EXPECT_EQ(view.panel2(), QStringLiteral("Receiving (%18)"));
+
+    fake(1).notifyData(QString(10, u'x'), 0);
+    EXPECT_EQ(reception->slot(1).errorCode, -1);
+    EXPECT_EQ(view.panel2(), QStringLiteral("Receiving (%18)"));
+    EXPECT_EQ(view.progressMax(), 200);
+}
+
+TEST_F(Reception, BeginEmptiesThePage)
+{
+    fake(0).notifyData(QStringLiteral("old text"));
+    fake(0).notifyBegin();
+    EXPECT_TRUE(reception->slot(0).page.isEmpty());
+}
+
+TEST_F(Reception, EveryNotificationPulses)
+{
+    int pulses = 0;
+    QObject::connect(&app.pulse, &Pulse::pulsed, [&] { ++pulses; });
+    fake(0).documentNotified(0, HttpConnection::Running);
+    fake(0).errorNotified(0, 1, QStringLiteral("e"));
+    fake(0).stateNotified(0, HttpConnection::Connected);
+    fake(0).busyNotified(0, true);
+    app.stopFlag = true;
+    fake(0).documentNotified(0, HttpConnection::Data);
+    EXPECT_EQ(pulses, 5);
+}
+
+TEST_F(Reception, PageErrorsInOrderOfPrecedence)
+{
+    const struct
+    {
+        const char *page;
+        int errorCode;
+        const char *message; // nullptr: none
+    } cases[] = {
+        {"404 File Not Found 301 Moved Permanently 302 Moved Temporarily", 3,
+         "Error 302 : Document Moved Temporarily - Engine 0"},
+        {"404 File Not Found 301 Moved Permanently", 0, "Error 301 : Document Moved Permanently - Engine 0"},
+        {"404 File Not Found / 404 Object Not Found", 0, "Error 404 : Object Not Found - Engine 0"},
+        {"<h1>404 File Not Found</h1>", 9, "Error 404 : File Not Found - Engine 0"},
+        {"302 moved temporarily", 0, nullptr},
+        {"", 12, "Error : Could Not Connect - Engine 0"},
+        {"<a href=x>X</a> 302 Moved Temporarily", 0, "Error 302 : Document Moved Temporarily - Engine 0"},
+        {"302 Moved Temporarily <a href=x>X</a>", 0, nullptr},
+        {"fine", 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        dialogs.shown.clear();
+        reception->slot(0).page.clear();
+        reception->slot(0).errorCode = 0;
+        fake(0).notifyData(QString::fromLatin1(c.page));
+        reception->slot(0).errorCode = c.errorCode;
+        EXPECT_EQ(reception->ReportPageError(0), c.message != nullptr) << c.page;
+        if (!c.message) {
+            EXPECT_TRUE(dialogs.shown.isEmpty()) << c.page;
+            continue;
+        }
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("TuneTrawl!"));
+        EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Critical);
+    }
+}
+
+TEST_F(Reception, NotificationsForUnknownSlotsAreIgnored)
+{
+    fake(0).documentNotified(-1, HttpConnection::Data);
+    fake(0).documentNotified(22, HttpConnection::Begin);
+    fake(0).errorNotified(99, 1, QStringLiteral("x"));
+    fake(0).stateNotified(-5, 6);
+    EXPECT_FALSE(reception->ReportPageError(40));
+    SUCCEED();
+}
+
+} // namespace

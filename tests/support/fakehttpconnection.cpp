@@ -1,0 +1,102 @@
+#include "fakehttpconnection.h"
+
+#include <QTimer>
+
+FakeHttpConnection::FakeHttpConnection(int index, QObject *parent) : HttpConnection(index, parent) {}
+
+void FakeHttpConnection::cancel()
+{
+    calls << QStringLiteral("cancel");
+    ++m_generation;
+    m_state = QStringLiteral("Disconnected");
+    m_transferState = 0;
+    m_pending.clear();
+}
+
+void FakeHttpConnection::requestDocument(const QString &address, const QString &)
+{
+    calls << QStringLiteral("request ") + address;
+    const quint64 generation = ++m_generation;
+    m_state = QStringLiteral("Connecting");
+    m_transferState = Running;
+    m_total = 0;
+    m_soFar = 0;
+    m_pending.clear();
+    std::optional<Reply> reply = replies.isEmpty() ? defaultReply : replies.takeFirst();
+    if (reply && !reply->hang)
+        QTimer::singleShot(0, this, [this, generation, r = *reply] { playStep(generation, r, 0); });
+}
+
+void FakeHttpConnection::playStep(quint64 generation, Reply reply, int step)
+{
+    if (generation != m_generation)
+        return; // cancelled or replaced meanwhile
+    const int chunkCount = int(reply.chunks.size());
+    if (reply.errorCode != 0) {
+        notifyError(reply.errorCode, reply.errorText);
+        return;
+    }
+    if (step == 0)
+        notifyBegin();
+    else if (step <= chunkCount)
+        notifyData(reply.chunks.at(step - 1), reply.totalBytes);
+    else {
+        notifyEnd();
+        return;
+    }
+    if (generation == m_generation)
+        QTimer::singleShot(0, this, [this, generation, reply, step] {
+            playStep(generation, reply, step + 1);
+        });
+}
+
+QString FakeHttpConnection::readChunk()
+{
+    return std::exchange(m_pending, QString());
+}
+
+QStringList FakeHttpConnection::requestedAddresses() const
+{
+    QStringList out;
+    for (const QString &c : calls)
+        if (c.startsWith(QLatin1String("request ")))
+            out << c.mid(8);
+    return out;
+}
+
+int FakeHttpConnection::cancelCount() const { return int(calls.count(QStringLiteral("cancel"))); }
+
+void FakeHttpConnection::notifyBegin()
+{
+    m_state = QStringLiteral("Receiving");
+    m_transferState = Begin;
+    Q_EMIT documentNotified(index(), Begin);
+}
+
+void FakeHttpConnection::notifyData(const QString &chunk, qint64 totalBytes)
+{
+    m_state = QStringLiteral("Receiving");
+    m_transferState = Data;
+    m_total = totalBytes;
+    m_soFar += chunk.size();
+    m_pending += chunk;
+    Q_EMIT documentNotified(index(), Data);
+}
+
+void FakeHttpConnection::notifyEnd()
+{
+    m_state = QStringLiteral("Disconnected");
+    m_transferState = End;
+    Q_EMIT documentNotified(index(), End);
+    Q_EMIT stateNotified(index(), Disconnected);
+    Q_EMIT busyNotified(index(), false);
+}
+
+void FakeHttpConnection::notifyError(int code, const QString &description)
+{
+    m_transferState = 0;
+    Q_EMIT errorNotified(index(), code, description);
+    m_state = QStringLiteral("Disconnected");
+    Q_EMIT stateNotified(index(), Disconnected);
+    Q_EMIT busyNotified(index(), false);
+}
