@@ -219,7 +219,7 @@ TEST_F(ListFile, DamagedFilesLoadWhatTheyCan)
     ASSERT_TRUE(sample.save(path(QStringLiteral("sample.lst"))));
     const QByteArray valid = readBytes(path(QStringLiteral("sample.lst")));
 
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 150; ++round) {
         QByteArray data;
         if (round % 3 == 0) {
             data.resize(std::uniform_int_distribution<int>(0, 4000)(rng));

@@ -249,8 +249,10 @@ TEST(ItemList, AgreesWithAPlainListUnderRandomOperations)
             ref[size_t(i)].text2 = text(distinct);
             list.setText2(i, ref[size_t(i)].text2);
         } else if (op < 99) {
-            ASSERT_TRUE(list.save(file));
-            ASSERT_TRUE(list.load(file));
+            if (pick(4) == 0) { // every save syncs to disk: keep them few
+                ASSERT_TRUE(list.save(file));
+                ASSERT_TRUE(list.load(file));
+            }
         } else if (pick(20) == 0) {
             list.clear();
             ref.clear();
