@@ -1,5 +1,7 @@
 #include "settings/appdirectory.h"
 
+#include "settings/enginelist.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,7 @@
 #include <QStandardPaths>
 
 namespace {
-const QString kEngineFile = QStringLiteral("TuneTrawl.SRV");
+const QString kEngineFile = QLatin1String(EngineList::kFileName);
 }
 
 AppPaths AppPaths::forThisProgram()

@@ -12,7 +12,7 @@ const QString kMakerEntry = QStringLiteral("Corvane Laboratories");
 
 EngineList::EngineList(Setup &setup, AppState &app) : m_setup(setup), m_app(app) {}
 
-QString EngineList::filePath() const { return m_app.appDir + QStringLiteral("TuneTrawl.SRV"); }
+QString EngineList::filePath() const { return m_app.appDir + QLatin1String(kFileName); }
 
 void EngineList::load()
 {
@@ -20,11 +20,9 @@ void EngineList::load()
     ItemList &list = m_setup.engines();
     if (!list.load(filePath()))
         list.clear();
-    for (int i = 0; i < list.count(); ++i) {
+    // The pictures in the file are not trusted; the flags decide.
+    for (int i = 0; i < list.count(); ++i)
         list.setIcon(i, list.number(i) != 0 ? kTickedBox : kEmptyBox);
-        list.setSelected(i, false);
-    }
-    list.setCurrentIndex(-1);
 }
 
 bool EngineList::save() const { return m_setup.engines().save(filePath()); }

@@ -14,6 +14,7 @@ class EngineList final
 public:
     static constexpr int kEmptyBox = 0;
     static constexpr int kTickedBox = 1;
+    static constexpr const char *kFileName = "TuneTrawl.SRV";
 
     EngineList(Setup &setup, AppState &app);
 

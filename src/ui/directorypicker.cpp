@@ -8,7 +8,10 @@
 namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
 
-QString cleanDir(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+QString cleanDir(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 } // namespace
 
 DirectoryPicker::DirectoryPicker(QWidget *parent) : QListWidget(parent)

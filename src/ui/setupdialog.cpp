@@ -4,6 +4,7 @@
 #include "settings/destination.h"
 #include "settings/enginelist.h"
 #include "settings/mediatypes.h"
+#include "settings/settingkeys.h"
 #include "settings/settingscontroller.h"
 #include "settings/setup.h"
 #include "ui/directorypicker.h"
@@ -83,8 +84,6 @@ constexpr std::array<MediaOption, 7> kAudioVideo{
 
 constexpr std::array<const char *, 5> kToolbarKeys{"New", "Save", "Delete", "All", "None"};
 
-QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
 int optionIndex(MediaOption option) { return int(option); }
 
 Qt::CheckState toCheckState(int state)
@@ -96,7 +95,11 @@ Qt::CheckState toCheckState(int state)
     }
 }
 
-void setTextKeepingCursor(QLineEdit *field, const QString &text)
+// A click only ever checks or unchecks; greyed comes from the store alone.
+int flipped(int state) { return state == Setup::Checked ? Setup::Unchecked : Setup::Checked; }
+
+// Only a real change is written, so the cursor of a field being typed in stays put.
+void showText(QLineEdit *field, const QString &text)
 {
     if (field->text() != text)
         field->setText(text);
@@ -184,20 +187,18 @@ QWidget *SetupDialog::buildFileTypesTab()
     displayColumn->addWidget(m_ftp);
     displayColumn->addWidget(m_http);
     displayColumn->addStretch();
-    // A click only ever checks or unchecks; greyed comes from the store alone.
-    connect(m_ftp, &QCheckBox::clicked, this, [this] {
-        m_setup.setFtpLinks(m_setup.ftpLinks() == Setup::Checked ? Setup::Unchecked : Setup::Checked);
-    });
-    connect(m_http, &QCheckBox::clicked, this, [this] {
-        m_setup.setHttpLinks(m_setup.httpLinks() == Setup::Checked ? Setup::Unchecked : Setup::Checked);
-    });
+    connect(m_ftp, &QCheckBox::clicked, this,
+            [this] { m_setup.setFtpLinks(flipped(m_setup.ftpLinks())); });
+    connect(m_http, &QCheckBox::clicked, this,
+            [this] { m_setup.setHttpLinks(flipped(m_setup.httpLinks())); });
 
     auto *showRow = new QHBoxLayout(show);
     showRow->addWidget(audio);
     showRow->addWidget(video);
     showRow->addWidget(display);
 
-    auto *helpFrame = new QGroupBox(QStringLiteral("Point to File Type For More Information "), page);
+    auto *helpFrame =
+        new QGroupBox(QStringLiteral("Point to File Type For More Information "), page);
     m_help = new QPlainTextEdit(helpFrame);
     m_help->setObjectName(QStringLiteral("txtHelp"));
     m_help->setReadOnly(true);
@@ -258,14 +259,15 @@ QWidget *SetupDialog::buildConfigurationTab()
     m_address->setObjectName(QStringLiteral("txtAddress"));
     connect(m_name, &QLineEdit::textEdited, &m_setup, &Setup::setEngineName);
     connect(m_address, &QLineEdit::textEdited, &m_setup, &Setup::setEngineAddress);
-    connect(m_name, &QLineEdit::returnPressed, this, [this] { m_ctrl.engineList().commitEdit(); });
-    connect(m_address, &QLineEdit::returnPressed, this, [this] { m_ctrl.engineList().commitEdit(); });
+    for (QLineEdit *field : {m_name, m_address})
+        connect(field, &QLineEdit::returnPressed, this, [this] { m_ctrl.engineList().commitEdit(); });
 
     m_connections = new QLineEdit(enginesFrame);
     m_connections->setObjectName(QStringLiteral("txtMul"));
     m_connections->installEventFilter(this);
     connect(m_connections, &QLineEdit::textEdited, &m_setup, &Setup::setConnectionText);
-    connect(m_connections, &QLineEdit::returnPressed, this, [this] { m_ctrl.validateConnections(); });
+    connect(m_connections, &QLineEdit::returnPressed, this,
+            [this] { m_ctrl.validateConnections(); });
 
     auto *fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("Name"), enginesFrame), 0, 0);
@@ -315,18 +317,19 @@ void SetupDialog::render()
         button->setChecked(m_setup.isSelected(info.option));
         button->setEnabled(m_setup.optionsEnabled());
     }
-    for (auto [box, state] : {std::pair{m_ftp, m_setup.ftpLinks()}, std::pair{m_http, m_setup.httpLinks()}}) {
+    for (auto [box, state] :
+         {std::pair{m_ftp, m_setup.ftpLinks()}, std::pair{m_http, m_setup.httpLinks()}}) {
         box->setTristate(state == Setup::Greyed);
         box->setCheckState(toCheckState(state));
     }
     if (m_help->toPlainText() != m_setup.helpText())
         m_help->setPlainText(m_setup.helpText());
 
-    setTextKeepingCursor(m_name, m_setup.engineName());
-    setTextKeepingCursor(m_address, m_setup.engineAddress());
+    showText(m_name, m_setup.engineName());
+    showText(m_address, m_setup.engineAddress());
     m_name->setEnabled(m_setup.engineFieldsEnabled());
     m_address->setEnabled(m_setup.engineFieldsEnabled());
-    setTextKeepingCursor(m_connections, m_setup.connectionText());
+    showText(m_connections, m_setup.connectionText());
 
     if (m_tabs->currentIndex() != m_setup.currentTab())
         m_tabs->setCurrentIndex(m_setup.currentTab());

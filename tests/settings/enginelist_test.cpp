@@ -23,7 +23,7 @@ protected:
             return {QStringLiteral("<no file>")};
         QStringList out;
         for (int i = 0; i < list.count(); ++i)
-            out << QStringLiteral("%1|%2|%3").arg(list.caption(i), list.text2(i)).arg(list.number(i));
+            out << list.caption(i) + '|' + list.text2(i) + '|' + QString::number(list.number(i));
         return out;
     }
 
@@ -154,7 +154,8 @@ TEST_F(EngineListTest, AllAndNoneMarkEveryEntryOfALongList)
 {
     QByteArray file;
     for (int i = 0; i < 300; ++i)
-        file += QByteArray("E") + QByteArray::number(i) + "\thttp://e.test/?q=|\t" + (i % 2 ? "1" : "0") + "\t0\n";
+        file += "E" + QByteArray::number(i) + "\thttp://e.test/?q=|\t" + (i % 2 ? "1" : "0")
+                + "\t0\n";
     startWith(file);
     ctrl->toolbarClick(u"All");
     EXPECT_EQ(flags(), QList<int>(300, 1));

@@ -76,6 +76,9 @@ protected:
     }
 
     // Raw stored text, bypassing the controller.
-    QString stored(const char *key) { return SettingsStore(iniPath()).get(key, QStringLiteral("<absent>")); }
+    QString stored(const char *key)
+    {
+        return SettingsStore(iniPath()).get(key, QStringLiteral("<absent>"));
+    }
     void preset(const char *key, const char *value) { store->save(key, QString::fromUtf8(value)); }
 };

@@ -247,7 +247,8 @@ TEST_F(SetupDialogTest, OptionsAreExclusiveAndShowTheirHelp)
     auto *help = child<QPlainTextEdit>("txtHelp");
     QTest::mouseMove(wav);
     const QString wavText = help->toPlainText();
-    EXPECT_TRUE(wavText.startsWith("A sound format developed by Microsoft")) << wavText.toStdString();
+    EXPECT_TRUE(wavText.startsWith("A sound format developed by Microsoft"))
+        << wavText.toStdString();
     QTest::mouseMove(child<QRadioButton>("chkVOC"));
     EXPECT_EQ(help->toPlainText(), wavText);
     QTest::mouseMove(child<QRadioButton>("chkASX"));
