@@ -211,7 +211,8 @@ TEST_F(ListFile, DamagedFilesLoadWhatTheyCan)
 {
     std::mt19937 rng(77);
     auto byte = [&] { return char(std::uniform_int_distribution<int>(0, 255)(rng)); };
-    const QByteArray alphabet("\\x0123456789abcdefABCDEF\t\n\r#-+ \0\xC3\xA9\xF0\x9F\x8E", 44);
+    static const char escapeBits[] = "\\x0123456789abcdefABCDEF\t\n\r#-+ \0\xC3\xA9\xF0\x9F\x8E";
+    const QByteArray alphabet(escapeBits, sizeof escapeBits - 1);
 
     ItemList sample;
     for (int i = 0; i < 40; ++i)
