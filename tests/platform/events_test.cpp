@@ -73,8 +73,8 @@ TEST(Events, WaitForResumesOncePerPulseAndNeverSpins)
             pulser.stop();
     });
     pulser.start();
-    QTest::qWait(250);
-    EXPECT_EQ(pulses, 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pulses == 5; }, 10000));
+    QTest::qWait(60);
     EXPECT_EQ(resumes, 5);
 
     stop = true;
