@@ -18,7 +18,11 @@
 #include <future>
 #include <memory>
 #include <thread>
-#include <sys/resource.h>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 using namespace std::chrono_literals;
 
@@ -117,11 +121,16 @@ quint16 refusedPort()
     return port;
 }
 
-long peakResidentKiB()
+// Heap bytes in use now (the resident size says little under the address
+// sanitizer, which holds freed memory back).
+qint64 liveHeapBytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
 }
 
 } // namespace
@@ -442,12 +451,15 @@ TEST(QtHttpConnection, HugePageIsCutAtTheLimitWithoutAnError)
     QtHttpConnection connection(0);
     Recorder recorder(connection);
     recorder.keepText = false;
-    recorder.onData = [] { QThread::usleep(300); };
-    const long peakBefore = peakResidentKiB();
+    const qint64 heapBefore = liveHeapBytes();
+    qint64 heapPeak = heapBefore;
+    recorder.onData = [&heapPeak] {
+        heapPeak = std::max(heapPeak, liveHeapBytes());
+        QThread::usleep(300);
+    };
 
     connection.requestDocument(QStringLiteral("http://127.0.0.1:%1/huge").arg(port));
     const bool done = recorder.waitDone(120'000);
-    const long growthKiB = peakResidentKiB() - peakBefore;
     server.join();
     ASSERT_TRUE(done);
     EXPECT_EQ(recorder.events, Delivered);
@@ -455,5 +467,5 @@ TEST(QtHttpConnection, HugePageIsCutAtTheLimitWithoutAnError)
     EXPECT_EQ(connection.bytesSoFar(), QtHttpConnection::PageLimit);
     EXPECT_LE(recorder.maxChunk, QtHttpConnection::ChunkLimit);
     EXPECT_EQ(connection.totalBytes(), size);
-    EXPECT_LT(growthKiB, 32 * 1024) << "the body must not pile up in memory";
+    EXPECT_LT(heapPeak - heapBefore, 16 * 1024 * 1024) << "the body must not pile up in memory";
 }
