@@ -12,10 +12,43 @@
 namespace {
 
 // Every type derives from this one; an application for "any bytes" is no real association.
-const QString AnyBytes = QStringLiteral("application/octet-stream");
+constexpr QLatin1String AnyBytes("application/octet-stream");
 
 // How long a killed query tool gets to go away before we stop waiting for it.
 constexpr std::chrono::milliseconds KillGrace(2000);
+
+// The desktop file name of the default application, "" for none, nullopt on failure.
+QCoro::Task<std::optional<QString>> queryDefault(QString program, QString mimeType,
+                                                 std::chrono::milliseconds limit)
+{
+    QProcess query;
+    query.setProgram(program);
+    query.setArguments({QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    query.setStandardInputFile(QProcess::nullDevice());
+    query.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+
+    QDeadlineTimer deadline(limit);
+    query.start();
+    bool killed = false;
+    while (query.state() != QProcess::NotRunning) {
+        Wakeup wake;
+        wake.on(&query, &QProcess::finished);
+        wake.on(&query, &QProcess::errorOccurred);
+        wake.setTimeLimit(std::chrono::milliseconds(deadline.remainingTime()));
+        co_await wake;
+        if (wake.timedOut()) {
+            if (killed)
+                break; // unkillable: the QProcess destructor reaps it
+            query.kill();
+            killed = true;
+            deadline.setRemainingTime(KillGrace.count());
+        }
+    }
+    if (killed || query.state() != QProcess::NotRunning || query.error() == QProcess::FailedToStart ||
+        query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        co_return std::nullopt;
+    co_return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+}
 
 } // namespace
 
@@ -26,8 +59,9 @@ DesktopShell::DesktopShell(QString mimeQueryProgram, QString openerProgram,
 {
 }
 
-std::optional<DesktopShell::Plan> DesktopShell::plan(const QString &target)
+std::optional<DesktopShell::Plan> DesktopShell::plan(const QString &givenTarget)
 {
+    const QString target = givenTarget.left(givenTarget.indexOf(QChar(0)));
     static const QRegularExpression schemePrefix(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)://"));
     const auto match = schemePrefix.match(target);
     QString path = target;
@@ -56,13 +90,18 @@ std::optional<DesktopShell::Plan> DesktopShell::plan(const QString &target)
 
 QCoro::Task<ShellResult> DesktopShell::open(QString target) const
 {
+    // Copied before the first suspension: this object need not outlive the call.
+    const QString mimeQuery = m_mimeQuery;
+    const QString openerProgram = m_opener;
+    const auto limit = m_queryLimit;
+
     const auto planned = plan(target);
     if (!planned)
         co_return ShellResult::NotFound;
 
     bool associated = false;
     for (const QString &type : planned->mimeTypes) {
-        const std::optional<QString> application = co_await queryDefault(type);
+        const std::optional<QString> application = co_await queryDefault(mimeQuery, type, limit);
         if (!application)
             co_return ShellResult::Failed;
         if (!application->isEmpty()) {
@@ -74,39 +113,9 @@ QCoro::Task<ShellResult> DesktopShell::open(QString target) const
         co_return ShellResult::NoApplication;
 
     QProcess opener;
-    opener.setProgram(m_opener);
+    opener.setProgram(openerProgram);
     opener.setArguments({planned->openerArgument});
     opener.setStandardInputFile(QProcess::nullDevice());
     co_return opener.startDetached() ? ShellResult::Started : ShellResult::Failed;
 }
 
-QCoro::Task<std::optional<QString>> DesktopShell::queryDefault(QString mimeType) const
-{
-    QProcess query;
-    query.setProgram(m_mimeQuery);
-    query.setArguments({QStringLiteral("query"), QStringLiteral("default"), mimeType});
-    query.setStandardInputFile(QProcess::nullDevice());
-    query.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-
-    QDeadlineTimer deadline(m_queryLimit);
-    query.start();
-    bool killed = false;
-    while (query.state() != QProcess::NotRunning) {
-        Wakeup wake;
-        wake.on(&query, &QProcess::finished);
-        wake.on(&query, &QProcess::errorOccurred);
-        wake.setTimeLimit(std::chrono::milliseconds(deadline.remainingTime()));
-        co_await wake;
-        if (wake.timedOut()) {
-            if (killed)
-                break; // unkillable: the QProcess destructor reaps it
-            query.kill();
-            killed = true;
-            deadline.setRemainingTime(KillGrace.count());
-        }
-    }
-    if (killed || query.state() != QProcess::NotRunning || query.error() == QProcess::FailedToStart ||
-        query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
-        co_return std::nullopt;
-    co_return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
-}

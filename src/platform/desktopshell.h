@@ -27,7 +27,8 @@ public:
                           std::chrono::milliseconds queryTimeLimit = std::chrono::seconds(10));
 
     // `target`: a file path (absolute, or relative to the working directory) or an address
-    // with a scheme ("http://…", "https://…", "ftp://…", any letter case).
+    // with a scheme ("http://…", "https://…", "ftp://…", any letter case). Like any C string
+    // it ends at a character of code 0. The shell object may go away while this runs.
     QCoro::Task<ShellResult> open(QString target) const;
 
     // The MIME types asked for, most specific first ("x-scheme-handler/<scheme>" for an
@@ -40,9 +41,6 @@ public:
     static std::optional<Plan> plan(const QString &target);
 
 private:
-    // The desktop file name of the default application, "" for none, nullopt on failure.
-    QCoro::Task<std::optional<QString>> queryDefault(QString mimeType) const;
-
     QString m_mimeQuery;
     QString m_opener;
     std::chrono::milliseconds m_queryLimit;

@@ -197,6 +197,17 @@ TEST_F(Shell, FailuresAreReported)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("opened.count"))));
 }
 
+TEST_F(Shell, TheShellObjectMayGoAwayWhileItOpens)
+{
+    writeScript(QStringLiteral("query"), "sleep 0.2\necho player.desktop\n");
+    auto shell = std::make_unique<DesktopShell>(path(QStringLiteral("query")), path(QStringLiteral("opener")));
+    auto task = shell->open(QStringLiteral("https://example.com/"));
+    shell.reset();
+    EXPECT_EQ(QCoro::waitFor(task), ShellResult::Started);
+    ASSERT_TRUE(openerRan());
+    EXPECT_EQ(read(QStringLiteral("opened.arg")), "https://example.com/");
+}
+
 TEST(ShellPlan, TellsAddressesFromFiles)
 {
     QTemporaryDir dir;
@@ -218,6 +229,10 @@ TEST(ShellPlan, TellsAddressesFromFiles)
     const auto directory = DesktopShell::plan(dir.path());
     ASSERT_TRUE(directory);
     EXPECT_EQ(directory->mimeTypes.first(), QStringLiteral("inode/directory"));
+
+    const auto withNul = DesktopShell::plan(QStringLiteral("ftp://host/a.mp3") + QChar(0) + QStringLiteral("rest"));
+    ASSERT_TRUE(withNul);
+    EXPECT_EQ(withNul->openerArgument, QStringLiteral("ftp://host/a.mp3"));
 
     EXPECT_FALSE(DesktopShell::plan(QStringLiteral("www.example.com")));  // no scheme: a file name
     EXPECT_FALSE(DesktopShell::plan(dir.filePath(QStringLiteral("gone.mp3"))));
