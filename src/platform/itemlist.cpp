@@ -1,9 +1,10 @@
 #include "platform/itemlist.h"
 
+#include "platform/listfileformat.h"
+
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <deque>
@@ -30,7 +31,7 @@ using TextIndex = QHash<QString, Bucket>;
 // Past this many duplicates a node is located in its bucket by binary search.
 constexpr qsizetype LinearBucketLimit = 16;
 
-constexpr QChar ByteOrderMark(0xFEFF);
+constexpr qsizetype WriteChunk = 64 * 1024;
 
 } // namespace
 
@@ -138,165 +139,6 @@ struct ItemList::Impl
     }
 };
 
-// ---- file format ---------------------------------------------------------------------------
-
-namespace {
-
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
-void appendHexEscape(QByteArray &out, uint code)
-{
-    out.append("\\x", 2);
-    out.append(HexDigits[(code >> 4) & 0xF]);
-    out.append(HexDigits[code & 0xF]);
-}
-
-// Escapes backslash and every control character (C0, DEL and C1), so that a field never
-// holds a raw tab or line break and the file stays readable in any editor.
-void appendEscaped(QByteArray &out, const QString &text, bool escapeLeadingHash)
-{
-    const QByteArray utf8 = text.toUtf8();
-    const auto *p = reinterpret_cast<const unsigned char *>(utf8.constData());
-    const qsizetype n = utf8.size();
-    qsizetype plainFrom = 0;
-    auto flushPlain = [&](qsizetype upTo) {
-        if (upTo > plainFrom)
-            out.append(utf8.constData() + plainFrom, upTo - plainFrom);
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = p[i];
-        const bool c1 = c == 0xC2 && i + 1 < n && p[i + 1] >= 0x80 && p[i + 1] <= 0x9F;
-        if (c >= 0x20 && c != 0x7F && c != '\\' && !c1 && !(i == 0 && c == '#' && escapeLeadingHash))
-            continue;
-        flushPlain(i);
-        switch (c) {
-        case '\\': out.append("\\\\", 2); break;
-        case '\t': out.append("\\t", 2); break;
-        case '\n': out.append("\\n", 2); break;
-        case '\r': out.append("\\r", 2); break;
-        case 0: out.append("\\0", 2); break;
-        default:
-            if (c1) {
-                appendHexEscape(out, p[i + 1]);
-                ++i;
-            } else {
-                appendHexEscape(out, c);
-            }
-        }
-        plainFrom = i + 1;
-    }
-    flushPlain(n);
-}
-
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
-// Unknown or cut-off escapes are kept as written, so a hand-edited backslash is not lost.
-QString unescape(const QByteArray &field)
-{
-    // fromUtf8() would drop a leading U+FEFF of every field.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(field);
-    if (!text.contains(QLatin1Char('\\')))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\\') || i + 1 >= n) {
-            out.append(c);
-            continue;
-        }
-        const char16_t next = text.at(i + 1).unicode();
-        switch (next) {
-        case '\\': out.append(QLatin1Char('\\')); ++i; continue;
-        case 't': out.append(QLatin1Char('\t')); ++i; continue;
-        case 'n': out.append(QLatin1Char('\n')); ++i; continue;
-        case 'r': out.append(QLatin1Char('\r')); ++i; continue;
-        case '0': out.append(QChar(0)); ++i; continue;
-        case 'x':
-            if (i + 3 < n) {
-                const int hi = hexValue(text.at(i + 2));
-                const int lo = hexValue(text.at(i + 3));
-                if (hi >= 0 && lo >= 0) {
-                    out.append(QChar(char16_t(hi * 16 + lo)));
-                    i += 3;
-                    continue;
-                }
-            }
-            break;
-        default: break;
-        }
-        out.append(c);
-    }
-    return out;
-}
-
-// A decimal 32-bit integer, blanks around it tolerated for hand-edited files.
-std::optional<qint32> parseInt32(const QByteArray &field)
-{
-    const QByteArray t = field.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
-        negative = t[i] == '-';
-        ++i;
-    }
-    if (i >= t.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > qint64(std::numeric_limits<qint32>::max()) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(value);
-}
-
-std::optional<ListItem> parseLine(const QByteArray &line)
-{
-    const QList<QByteArray> fields = line.split('\t');
-    ListItem item;
-    item.caption = unescape(fields.at(0));
-    if (fields.size() > 1)
-        item.text2 = unescape(fields.at(1));
-    if (fields.size() > 2) {
-        const auto number = parseInt32(fields.at(2));
-        if (!number)
-            return std::nullopt;
-        item.number = *number;
-    }
-    if (fields.size() > 3) {
-        const auto icon = parseInt32(fields.at(3));
-        if (!icon)
-            return std::nullopt;
-        item.icon = *icon;
-    }
-    return item;
-}
-
-constexpr qsizetype WriteChunk = 64 * 1024;
-
-} // namespace
-
 bool ItemList::Impl::write(const QString &path,
                            std::optional<QFileDevice::Permissions> permissions) const
 {
@@ -311,21 +153,10 @@ bool ItemList::Impl::write(const QString &path,
 
     QByteArray chunk;
     chunk.reserve(WriteChunk + 1024);
-    // The loader drops one leading byte order mark; a caption that really starts with one
-    // gets an extra mark so that it survives.
-    if (!rows.empty() && rows.front()->item.caption.startsWith(ByteOrderMark))
-        chunk.append(QString(ByteOrderMark).toUtf8());
-
+    bool first = true;
     for (const auto &node : rows) {
-        const ListItem &it = node->item;
-        appendEscaped(chunk, it.caption, true);
-        chunk.append('\t');
-        appendEscaped(chunk, it.text2, false);
-        chunk.append('\t');
-        chunk.append(QByteArray::number(it.number));
-        chunk.append('\t');
-        chunk.append(QByteArray::number(it.icon));
-        chunk.append('\n');
+        ListFileFormat::appendLine(chunk, node->item, first);
+        first = false;
         if (chunk.size() >= WriteChunk) {
             if (file.write(chunk) != chunk.size()) {
                 file.cancelWriting();
@@ -340,8 +171,6 @@ bool ItemList::Impl::write(const QString &path,
     }
     return file.commit();
 }
-
-// ---- ItemList ------------------------------------------------------------------------------
 
 ItemList::ItemList(QObject *parent) : QAbstractListModel(parent), d(std::make_unique<Impl>()) {}
 ItemList::~ItemList() = default;
@@ -553,32 +382,17 @@ bool ItemList::load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QByteArray data = file.readAll();
+    const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    const QByteArray bom = QString(ByteOrderMark).toUtf8();
-    if (data.startsWith(bom))
-        data.remove(0, bom.size());
+    QList<ListItem> items = ListFileFormat::parse(data);
 
     const bool hadCurrent = d->current != -1;
     beginResetModel();
     d->resetContents();
     d->current = -1;
-    qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        if (end < 0)
-            end = data.size();
-        qsizetype lineEnd = end;
-        if (lineEnd > start && data.at(lineEnd - 1) == '\r')
-            --lineEnd;
-        const QByteArray line = data.mid(start, lineEnd - start);
-        start = end + 1;
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        if (auto item = parseLine(line))
-            d->appendRaw(std::move(*item));
-    }
+    for (ListItem &item : items)
+        d->appendRaw(std::move(item));
     endResetModel();
     if (hadCurrent)
         Q_EMIT currentIndexChanged(-1);
