@@ -12,18 +12,14 @@ inline bool isLetter(char16_t c, char16_t lower) { return (c | 0x20) == lower; }
 
 qsizetype findAnchorStart(QStringView t, qsizetype from)
 {
-    // "A HREF": find the blank, then look around it.
+    // "A HREF": a plain loop on the "H", rarer than the blank, beats a library search
+    // that stops at every blank of the text.
+    const char16_t *p = t.utf16();
     const qsizetype n = t.size();
-    qsizetype i = from + 1;
-    while (i + 4 < n) {
-        i = t.indexOf(u' ', i);
-        if (i < 0 || i + 4 >= n)
-            return -1;
-        if (isLetter(t[i - 1].unicode(), u'a') && isLetter(t[i + 1].unicode(), u'h')
-            && isLetter(t[i + 2].unicode(), u'r') && isLetter(t[i + 3].unicode(), u'e')
-            && isLetter(t[i + 4].unicode(), u'f'))
-            return i - 1;
-        ++i;
+    for (qsizetype i = from + 2; i + 3 < n; ++i) {
+        if (isLetter(p[i], u'h') && p[i - 1] == u' ' && isLetter(p[i - 2], u'a')
+            && isLetter(p[i + 1], u'r') && isLetter(p[i + 2], u'e') && isLetter(p[i + 3], u'f'))
+            return i - 2;
     }
     return -1;
 }
@@ -120,13 +116,13 @@ void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const Anch
         const qsizetype textStart = gt + 1;
         const qsizetype close = nextFrom(b.m_textClose, t, textStart, 4, findClose);
         const qsizetype textLength = (close < 0 ? end : close) - textStart;
-        QString text;
-        if (textLength != 1)
-            text = t.sliced(textStart, std::min(textLength, kMaxAnchorText)).toString();
+        const QStringView text = textLength == 1
+            ? QStringView()
+            : t.sliced(textStart, std::min(textLength, kMaxAnchorText));
 
         // The next search starts behind the address: the rest still begins at it.
         b.m_anchorFrom = textStart;
-        sink(t.sliced(h, addressEnd - h).toString(), std::move(text));
+        sink(t.sliced(h, addressEnd - h), text);
     }
     b.dropConsumed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -17,7 +18,8 @@ public:
     // could otherwise hold most of the page, and every anchor before it the same.
     static constexpr qsizetype kMaxAnchorText = 2048;
 
-    using AnchorSink = std::function<void(QString address, QString text)>;
+    // The views point into the page buffer and are valid during the call only.
+    using AnchorSink = std::function<void(QStringView address, QStringView text)>;
 
     // Hands every anchor that the page buffer completes to `sink` and consumes the
     // scanned text, keeping what a later chunk may complete. An anchor whose "=" has

@@ -19,7 +19,7 @@ void PageBuffer::dropConsumed()
     if (m_head == 0 || m_head < size())
         return;
     const qsizetype shift = m_head;
-    m_text = m_text.sliced(shift);
+    m_text = m_text.sliced(shift); // a fresh copy, so the consumed memory is freed
     m_head = 0;
     m_anchorFrom = std::max<qsizetype>(0, m_anchorFrom - shift);
     for (Search *s : {&m_anchor, &m_equals, &m_restClose, &m_addressEnd, &m_textClose, &m_quote}) {

@@ -157,8 +157,8 @@ void PageReception::ExtractLinks(int i)
 {
     ConnectionSlot &s = m_slots.at(size_t(i));
     m_view.setPanel1(QStringLiteral("Looking.. ") + s.engineName);
-    LinkExtractor::ExtractLinks(s.page, m_app.stopFlag, [&](QString address, QString text) {
-        m_results.AddtoTree(std::move(address), std::move(text), s.addressTemplate);
+    LinkExtractor::ExtractLinks(s.page, m_app.stopFlag, [&](QStringView address, QStringView text) {
+        m_results.AddtoTree(address, text, s.addressTemplate);
     });
     m_view.setElementsCaption(QStringLiteral("Search Results (") + QString::number(m_results.count())
                               + QLatin1Char(')'));

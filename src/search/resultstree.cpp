@@ -6,6 +6,7 @@
 #include "search/weblink.h"
 #include "settings/setup.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -40,6 +41,14 @@ constexpr std::array<ExtensionRow, 40> kExtensions{{
     {u".VOC", 15, MediaOption::VOC},
 }};
 constexpr qsizetype kLongestExtension = 6;
+
+bool containsSiteMark(QStringView s)
+{
+    for (qsizetype at = s.indexOf(u'@'); at >= 0 && at + 2 < s.size(); at = s.indexOf(u'@', at + 1))
+        if (s[at + 1] == u'@' && s[at + 2] == u'@')
+            return true;
+    return false;
+}
 
 // Only blanks count, as everywhere in the program's texts.
 QStringView trimBlanks(QStringView s)
@@ -80,7 +89,8 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaType(QStringView upperEx
     if (upperExtension.size() > kLongestExtension)
         return std::nullopt;
     for (const ExtensionRow &row : kExtensions)
-        if (upperExtension == QStringView(row.extension))
+        if (qsizetype(row.extension.size()) == upperExtension.size()
+            && std::equal(row.extension.begin(), row.extension.end(), upperExtension.utf16()))
             return MediaType{row.typeCode, row.option};
     return std::nullopt;
 }
@@ -113,36 +123,48 @@ qint32 ResultsTree::newItemMark(int count)
     return mark == kRetiredMark ? kRetiredMark + 1 : mark;
 }
 
-void ResultsTree::AddtoTree(QString filen, QString name, const QString &slotTemplate)
+std::optional<ResultsTree::MediaType> ResultsTree::mediaTypeOfLink(QStringView link)
+{
+    const qsizetype dot = link.lastIndexOf(u'.');
+    if (dot < 0 || link.size() - dot > kLongestExtension)
+        return std::nullopt;
+    const QStringView extension = link.sliced(dot);
+    // Upper-cased without allocating when it is plain ASCII, as links nearly always are.
+    std::array<char16_t, kLongestExtension> upper{};
+    for (qsizetype i = 0; i < extension.size(); ++i) {
+        const char16_t c = extension[i].unicode();
+        if (c >= 0x80)
+            return mediaType(extension.toString().toUpper());
+        upper[size_t(i)] = c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c;
+    }
+    return mediaType(QStringView(upper.data(), extension.size()));
+}
+
+void ResultsTree::AddtoTree(QStringView filen, QStringView name, const QString &slotTemplate)
 {
     m_setup.ensureLoaded();
-    if (name.contains(u"@@@")) {
-        addWebSite(std::move(filen), std::move(name));
+    // "@@@" marks the maker's web-site anchors.
+    if (containsSiteMark(name)) {
+        addWebSite(filen, name);
         return;
     }
 
     if (trimBlanks(filen).isEmpty())
         return;
-    const qsizetype dot = filen.lastIndexOf(u'.');
-    if (dot < 0)
-        return;
-    const QStringView extension = QStringView(filen).sliced(dot);
-    if (extension.size() > kLongestExtension)
-        return;
-    const std::optional<MediaType> type = mediaType(extension.toString().toUpper());
+    const std::optional<MediaType> type = mediaTypeOfLink(filen);
     if (!type || !m_setup.isSelected(type->option))
         return;
     // Duplicates are judged by the link as the page wrote it, before decoding.
-    if (m_tree.findText2(filen) >= 0)
+    QString link = filen.toString();
+    if (m_tree.findText2(link) >= 0)
         return;
 
-    LinkExtractor::CutandStore(filen);
-    if (filen.startsWith(u'/'))
-        filen = linkBase(slotTemplate) + filen;
+    LinkExtractor::CutandStore(link);
+    if (link.startsWith(u'/'))
+        link.prepend(linkBase(slotTemplate));
 
-    const bool ftpWanted = filen.contains(u"ftp://", Qt::CaseInsensitive)
-        && m_setup.ftpLinks() == Setup::Checked;
-    const bool webWanted = containsWebLink(filen) && m_setup.httpLinks() == Setup::Checked;
+    const bool ftpWanted = m_setup.ftpLinks() == Setup::Checked && containsFtpLink(link);
+    const bool webWanted = m_setup.httpLinks() == Setup::Checked && containsWebLink(link);
     if (!ftpWanted && !webWanted)
         return;
 
@@ -151,22 +173,21 @@ void ResultsTree::AddtoTree(QString filen, QString name, const QString &slotTemp
         caption.remove(0, 1);
     // Appended: the position "count - 1" asks for the end of the list.
     const int count = m_tree.count();
-    m_tree.append(caption, filen, newItemMark(count), type->typeCode);
+    m_tree.append(caption, link, newItemMark(count), type->typeCode);
 }
 
-void ResultsTree::addWebSite(QString filen, QString name)
+void ResultsTree::addWebSite(QStringView filen, QStringView name)
 {
-    QString caption = trimBlanks(QStringView(name).first(name.indexOf(u"@@@"))).toString();
+    QString caption = trimBlanks(name.first(name.indexOf(u"@@@"))).toString();
     if (caption.isEmpty())
         caption = QStringLiteral("Unspecified/See Website");
     const qsizetype at = filen.indexOf(u"@@@");
-    if (at >= 0)
-        filen = trimBlanks(QStringView(filen).first(at)).toString();
+    const QString link = (at >= 0 ? trimBlanks(filen.first(at)) : filen).toString();
 
     if (m_view.viewOption() == MainView::ViewOption::MediaFiles) {
-        m_sites.append(caption, filen);
+        m_sites.append(caption, link);
         return;
     }
     if (m_tree.findCaption(caption) < 0)
-        m_tree.append(caption, filen, 0, kWebSiteIcon);
+        m_tree.append(caption, link, 0, kWebSiteIcon);
 }

@@ -32,12 +32,14 @@ public:
 
     // filen = the anchor's address, name = its text; slotTemplate = the address template
     // of the engine whose page held the anchor (completes links beginning with "/").
-    void AddtoTree(QString filen, QString name, const QString &slotTemplate);
+    void AddtoTree(QStringView filen, QStringView name, const QString &slotTemplate);
 
     int count() const;
 
     // The media type of an upper-cased extension (dot included), if it is one.
     static std::optional<MediaType> mediaType(QStringView upperExtension);
+    // The same for the extension of a link: from its last "." on, upper-cased.
+    static std::optional<MediaType> mediaTypeOfLink(QStringView link);
     // Removes HTML tags the way the tree wants its captions: each "<" that comes before
     // the first ">" after it is cut out up to that ">"; text after an unmatched "<" or a
     // stray ">" stays as it is.
@@ -46,7 +48,7 @@ public:
     static qint32 newItemMark(int count);
 
 private:
-    void addWebSite(QString filen, QString name);
+    void addWebSite(QStringView filen, QStringView name);
 
     ItemList &m_tree;
     ItemList &m_sites;

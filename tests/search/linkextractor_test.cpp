@@ -32,8 +32,8 @@ struct Feeder
     void feed(const QString &chunk)
     {
         page.append(chunk);
-        LinkExtractor::ExtractLinks(page, stop, [this](QString address, QString text) {
-            anchors.append({address, text});
+        LinkExtractor::ExtractLinks(page, stop, [this](QStringView address, QStringView text) {
+            anchors.append({address.toString(), text.toString()});
         });
     }
 };
