@@ -1,6 +1,7 @@
 #include "ui/mainwindow.h"
 
 #include "ui/handpointer.h"
+#include "ui/setupdialog.h"
 #include "ui/twips.h"
 #include "ui/typeiconmodel.h"
 
@@ -93,7 +94,17 @@ QListView *makeList(QWidget *parent, const char *name, const QString &hint)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+namespace {
+std::unique_ptr<SettingsStore> openStore(const QString &file)
+{
+    return file.isEmpty() ? std::make_unique<SettingsStore>() : std::make_unique<SettingsStore>(file);
+}
+} // namespace
+
+MainWindow::MainWindow(const Environment &environment, QWidget *parent)
+    : QMainWindow(parent),
+      m_store(openStore(environment.settingsFile)),
+      m_settings(*m_store, m_state, m_view, m_setup, m_dialogs, environment.paths)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("TuneTrawl! v") + QStringLiteral("2.1"));
@@ -121,6 +132,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     });
 
     resize(toPixels(kDesignClientWidth), toPixels(kDesignClientHeight));
+    startUp();
     render();
 }
 
@@ -416,13 +428,73 @@ void MainWindow::moveEvent(QMoveEvent *event)
     QMainWindow::moveEvent(event);
 }
 
+void MainWindow::startUp()
+{
+    m_cfg = std::make_unique<SetupDialog>(m_settings, this);
+    m_settings.setGeometrySource([this] { return WindowGeometry::fromFrame(frameGeometry()); });
+    connect(&m_view, &MainView::setupRequested, this, &MainWindow::showSetup);
+
+    m_settings.setDefaultDir();
+    applyStoredGeometry(m_settings.loadSettings());
+    m_settings.enableAll(true);
+    m_tabs->setCurrentIndex(0);
+    m_settings.restoreViewOption();
+}
+
+void MainWindow::applyStoredGeometry(const StoredGeometry &stored)
+{
+    // Each value goes onto the window as it is read; width and height 0 mean the
+    // smallest size the layout rule allows.
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    if (stored.top)
+        move(x(), WindowGeometry::toPixels(*stored.top));
+    if (stored.left)
+        move(WindowGeometry::toPixels(*stored.left), y());
+    if (stored.width)
+        resize(std::max(1, WindowGeometry::toPixels(*stored.width) - frame.left() - frame.right()), height());
+    if (stored.height)
+        resize(width(), std::max(1, WindowGeometry::toPixels(*stored.height) - frame.top() - frame.bottom()));
+    // The stored sizes are outer sizes; the frame is known only once the window is shown.
+    m_storedOuterSize = QSize(stored.width ? WindowGeometry::toPixels(*stored.width) : -1,
+                              stored.height ? WindowGeometry::toPixels(*stored.height) : -1);
+    applyLayout();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_storedOuterSize.width() < 0 && m_storedOuterSize.height() < 0)
+        return;
+    const QSize outer = m_storedOuterSize;
+    m_storedOuterSize = QSize(-1, -1);
+    QTimer::singleShot(0, this, [this, outer] {
+        const int frameW = frameGeometry().width() - width();
+        const int frameH = frameGeometry().height() - height();
+        resize(outer.width() >= 0 ? std::max(1, outer.width() - frameW) : width(),
+               outer.height() >= 0 ? std::max(1, outer.height() - frameH) : height());
+        applyLayout();
+    });
+}
+
+void MainWindow::showSetup(int setupTab)
+{
+    hide();
+    m_cfg->showModal(setupTab);
+    show();
+    const QSignalBlocker block(m_tabs);
+    m_tabs->setCurrentIndex(0);
+    applyLayout();
+}
+
 void MainWindow::onTabChanged(int index)
 {
     applyLayout();
     if (index != 1)
         return;
     // The second tab only opens the setup dialog; it is never left selected.
-    m_tabs->setCurrentIndex(0);
+    showSetup(-1);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -436,6 +508,7 @@ void MainWindow::exitProgram()
     if (m_exiting)
         return;
     m_exiting = true;
+    m_settings.saveSettings();
     // Nothing else may keep the program alive once the main window goes.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

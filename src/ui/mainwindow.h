@@ -3,9 +3,14 @@
 #include "platform/appstate.h"
 #include "platform/itemlist.h"
 #include "platform/mainview.h"
+#include "platform/settingsstore.h"
+#include "settings/appdirectory.h"
+#include "settings/settingscontroller.h"
 #include "settings/setup.h"
+#include "ui/qtdialogs.h"
 
 #include <QMainWindow>
+#include <memory>
 
 class HandPointer;
 class QAction;
@@ -20,6 +25,7 @@ class QRadioButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class SetupDialog;
 
 // frmMain: owns everything that lives as long as the program and renders the
 // main view model. No logic lives here beyond wiring.
@@ -28,13 +34,24 @@ class MainWindow final : public QMainWindow
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainWindow)
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // Where the window keeps its settings and files; tests point both at temporary places.
+    struct Environment
+    {
+        QString settingsFile; // empty: the user's settings store
+        AppPaths paths;
+        static Environment forThisProgram() { return {{}, AppPaths::forThisProgram()}; }
+    };
+
+    MainWindow() : MainWindow(Environment::forThisProgram()) {}
+    explicit MainWindow(const Environment &environment, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     AppState &appState() { return m_state; }
     MainView &view() { return m_view; }
     Setup &setup() { return m_setup; }
     ItemList &tree() { return m_tree; }
+    SettingsController &settings() { return m_settings; }
+    SetupDialog &setupDialog() { return *m_cfg; }
 
     // The layout rule; also run by the tab strip before anything else.
     void applyLayout();
@@ -43,6 +60,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildMenus();
@@ -51,6 +69,9 @@ private:
     void render();
     void onTabChanged(int index);
     void exitProgram();
+    void startUp();
+    void applyStoredGeometry(const StoredGeometry &stored);
+    void showSetup(int setupTab);
 
     AppState m_state;
     MainView m_view;
@@ -60,7 +81,12 @@ private:
     ItemList m_siteList; // lstHTML
     ItemList m_sites;    // lstSites
     ItemList m_files;    // lstFiles
+    QtDialogs m_dialogs{this};
+    std::unique_ptr<SettingsStore> m_store;
+    SettingsController m_settings;
+    std::unique_ptr<SetupDialog> m_cfg; // after m_settings: it refers to it
 
+    QSize m_storedOuterSize{-1, -1};
     bool m_exiting = false;
     bool m_inLayout = false;
 

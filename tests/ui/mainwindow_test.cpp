@@ -1,14 +1,35 @@
 #include "ui/mainwindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QtTest/QTest>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
+
+// A window whose settings and files live in a temporary directory.
+struct TestWindow
+{
+    QTemporaryDir dir;
+    MainWindow w{environment(dir)};
+
+    static MainWindow::Environment environment(const QTemporaryDir &dir)
+    {
+        MainWindow::Environment env;
+        env.settingsFile = dir.filePath(QStringLiteral("settings.ini"));
+        env.paths.executableDir = dir.path();
+        env.paths.userDataDir = dir.filePath(QStringLiteral("user"));
+        env.paths.installedEngineList = dir.filePath(QStringLiteral("none.SRV"));
+        return env;
+    }
+};
 
 QAction *findAction(MainWindow &w, const char *name)
 {
@@ -17,7 +38,8 @@ QAction *findAction(MainWindow &w, const char *name)
 
 TEST(MainWindow, CaptionTabsAndStatusBar)
 {
-    MainWindow w;
+    TestWindow t;
+    MainWindow &w = t.w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("TuneTrawl! v2.1"));
     EXPECT_EQ(w.objectName(), QStringLiteral("frmMain"));
 
@@ -59,7 +81,8 @@ TEST(MainWindow, MenusCarryTheirCaptionsAndShortcuts)
         {"menuDebug", "Debug &Window", {}},
         {"menuAbout", "&About", {}},
     };
-    MainWindow w;
+    TestWindow t;
+    MainWindow &w = t.w;
     for (const Entry &e : entries) {
         SCOPED_TRACE(e.name);
         QAction *a = findAction(w, e.name);
@@ -78,7 +101,8 @@ TEST(MainWindow, MenusCarryTheirCaptionsAndShortcuts)
 
 TEST(MainWindow, ViewModelDrivesButtonsAndRetrieveMenu)
 {
-    MainWindow w;
+    TestWindow t;
+    MainWindow &w = t.w;
     w.show();
     auto *search = w.findChild<QWidget *>(QStringLiteral("cmdSearch"));
     auto *stop = w.findChild<QWidget *>(QStringLiteral("cmdStopB"));
@@ -108,13 +132,60 @@ TEST(MainWindow, ViewModelDrivesButtonsAndRetrieveMenu)
 
 TEST(MainWindow, TooSmallWindowGrowsToTheMinimum)
 {
-    MainWindow w;
+    TestWindow t;
+    MainWindow &w = t.w;
     w.show();
     w.resize(10, 10);
     w.applyLayout();
     // 8000 by 7000 twips outer size
     EXPECT_GE(w.frameGeometry().width(), 8000 / 15);
     EXPECT_GE(w.frameGeometry().height(), 7000 / 15);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindow, SetupOptionsTabHidesTheWindowWhileTheDialogIsOpen)
+{
+    TestWindow t;
+    t.w.show();
+    auto *tabs = t.w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+    bool windowHidden = false;
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        windowHidden = !t.w.isVisible();
+        QWidget *modal = QApplication::activeModalWidget();
+        dialogShown = modal && modal->objectName() == QStringLiteral("frmCfg");
+        if (modal)
+            modal->close();
+    });
+    tabs->setCurrentIndex(1);
+    EXPECT_TRUE(windowHidden);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(t.w.isVisible());
+    EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST(MainWindow, GeometryAndSearchTextSurviveARestart)
+{
+    QTemporaryDir dir;
+    const auto env = TestWindow::environment(dir);
+    QRect saved;
+    {
+        MainWindow w(env);
+        w.show();
+        w.move(150, 120);
+        w.resize(700, 560);
+        w.view().setSearchText(QStringLiteral("blue moon"));
+        saved = w.frameGeometry();
+        w.close();
+    }
+    MainWindow again(env);
+    again.show();
+    QTest::qWait(50);
+    EXPECT_EQ(again.frameGeometry(), saved);
+    EXPECT_EQ(again.view().searchText(), QStringLiteral("blue moon"));
 }
 
 } // namespace
