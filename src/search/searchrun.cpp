@@ -36,6 +36,11 @@ SearchRun::SearchRun(AppState &app, MainView &view, Setup &setup, ItemList &tree
 {
 }
 
+SearchRun::~SearchRun()
+{
+    *m_alive = false;
+}
+
 void SearchRun::start()
 {
     if (!m_running)
@@ -48,10 +53,13 @@ QCoro::Task<> SearchRun::runSearch()
     if (m_running)
         co_return;
     m_running = true;
+    const std::shared_ptr<bool> alive = m_alive;
     beginRun();
     const bool haveRequests = buildRequestList();
     if (haveRequests) {
         co_await runBatches();
+        if (!*alive)
+            co_return;
     } else {
         m_view.setBusyCursor(false);
         m_dialogs.message(kTitle, MessageIcon::Critical,
@@ -117,6 +125,7 @@ int SearchRun::batchSize(int pending) const
 
 QCoro::Task<> SearchRun::runBatches()
 {
+    const std::shared_ptr<bool> alive = m_alive;
     while (m_requests.count() > 0 && !m_app.stopFlag) {
         const int pending = m_requests.count();
         m_view.setProgressMax(pending);
@@ -145,9 +154,13 @@ QCoro::Task<> SearchRun::runBatches()
             m_started[size_t(i)] = true;
             connection->requestDocument(m_app.currentAddress);
             co_await yieldOnce();
+            if (!*alive)
+                co_return;
         }
         m_app.inactivity = 0;
         co_await pollBatch(size);
+        if (!*alive)
+            co_return;
         for (int i = 0; i < size; ++i) {
             m_connections.at(i)->cancel();
             // A slot that started nothing in this batch holds an older page: not news.
@@ -156,6 +169,8 @@ QCoro::Task<> SearchRun::runBatches()
             m_requests.remove(0);
         }
         co_await yieldOnce();
+        if (!*alive)
+            co_return;
     }
 }
 
@@ -163,6 +178,7 @@ QCoro::Task<> SearchRun::pollBatch(int size)
 {
     // Every notification, timer tick and Stop pulses the wait, so it costs nothing
     // while the engines are slow and still notices an idle connection within a second.
+    const std::shared_ptr<bool> alive = m_alive;
     while (!m_app.stopFlag) {
         bool busy = false;
         for (int i = 0; i < size; ++i) {
@@ -177,6 +193,8 @@ QCoro::Task<> SearchRun::pollBatch(int size)
         if (!busy)
             break;
         co_await waitFor(m_app.pulse);
+        if (!*alive)
+            co_return;
     }
 }
 

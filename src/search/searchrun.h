@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class AppState;
 class Dialogs;
@@ -31,6 +32,8 @@ public:
               ItemList &sites, Dialogs &dialogs, QList<HttpConnection *> connections,
               QString serverHost = QStringLiteral(TUNETRAWL_SERVER_HOST),
               QObject *parent = nullptr);
+    // A run still suspended ends quietly at its next resumption.
+    ~SearchRun() override;
 
     // Runs one search to its end; returns at once when a search is already running.
     QCoro::Task<> runSearch();
@@ -75,6 +78,8 @@ private:
     ResultsTree m_results;
     PageReception m_reception;
     bool m_running = false;
+    // Cleared on destruction; a suspended run checks it whenever it resumes.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Slots that started a request in the current batch.
     std::array<bool, kConnectionSlots> m_started{};
 };

@@ -125,6 +125,8 @@ TEST(ExtractLinks, AnchorForms)
         {"<a href=x.mp3</a> tail", {{"x.mp3</a", " tail"}}},
         {"<a href=\"x.mp3\">Two lines\r\nhere</A>", {{"x.mp3", "Two lines\r\nhere"}}},
         {"no anchors at all", {}},
+        // an "A HREF" inside the address of an anchor already handed on is not an anchor
+        {"<a href=\"x.mp3 a href=y.mp3\">Tune</a>", {{"x.mp3 a href=y.mp3", "Tune"}}},
         {"<a href=\"x.mp3\">never closed", {}},
     };
     for (const Case &c : cases)

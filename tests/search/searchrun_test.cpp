@@ -51,7 +51,7 @@ struct Search : ::testing::Test
     }
     ~Search() override
     {
-        if (run->isRunning()) { // never leave a suspended run behind
+        if (run && run->isRunning()) { // never leave a suspended run behind
             run->stop();
             if (!waitUntil([this] { return !run->isRunning(); }, 5000))
                 ADD_FAILURE() << "the run did not end";
@@ -242,6 +242,21 @@ TEST_F(Search, PageErrorsAreReportedAfterTheBatchInSlotOrder)
     EXPECT_EQ(tree.count(), 1);
 }
 
+TEST_F(Search, ASlotThatStartedNothingReportsNoOldError)
+{
+    addEngines(2);
+    fake(1).replies = {FakeHttpConnection::Reply::failure(7, "Connection refused")};
+    serve(0, QStringLiteral("<a href=http://x/a.mp3>A</a>"));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(dialogs.texts(), QStringList{"Error : Could Not Connect - Engine 1"});
+    dialogs.shown.clear();
+    setup.engines().setText2(1, QStringLiteral("http://no-bar.example/"));
+    serve(0, QStringLiteral("<a href=http://x/a.mp3>A</a>"));
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(fake(1).requestedAddresses().size(), 1);
+}
+
 TEST_F(Search, StopDuringABatch)
 {
     addEngines(12);
@@ -299,6 +314,20 @@ TEST_F(Search, WaitingNamesTheSlowEngineOnceAnotherIsDone)
     }, 5000));
     fake(1).notifyEnd();
     ASSERT_TRUE(waitUntil([this] { return !run->isRunning(); }, 5000));
+}
+
+TEST_F(Search, DestroyedWhileWaitingEndsQuietly)
+{
+    addEngines(2);
+    for (auto &f : fakes)
+        f->defaultReply = FakeHttpConnection::Reply::hanging();
+    run->start();
+    ASSERT_TRUE(waitUntil([this] { return fake(1).requestedAddresses().size() == 1; }));
+    run.reset();
+    app.tick();
+    fake(0).notifyEnd();
+    runEventsFor(20);
+    EXPECT_EQ(view.panel1(), QStringLiteral("Connecting : Engine 1")); // nothing ran on
 }
 
 TEST_F(Search, AStartWhileRunningIsIgnored)
