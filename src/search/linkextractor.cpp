@@ -129,32 +129,38 @@ void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const Anch
 
 void LinkExtractor::CutandStore(QString &temp)
 {
+    const qsizetype n = temp.size();
     qsizetype i = temp.indexOf(u'%');
     if (i < 0)
         return;
-    // The text is out[0..) followed by temp[i..): each replacement writes its result
-    // into the last character it covers and continues there, so a decoded "%" is
-    // looked at again with the characters after it.
-    QString out = temp.first(i);
-    out.reserve(temp.size());
-    const qsizetype n = temp.size();
-    while (i < n) {
-        const QChar c = temp.at(i);
-        if (c != u'%') {
-            out.append(c);
-            ++i;
+    QString out;
+    out.reserve(n);
+    out.append(QStringView(temp).first(i));
+    // The character now at position i: a replacement leaves its result in the last
+    // position it covers, so a decoded "%" is decoded again with what follows it.
+    QChar current = u'%';
+    for (;;) {
+        if (current == u'%') {
+            const int high = i + 1 < n ? hexValue(temp.at(i + 1)) : -1;
+            const int low = i + 2 < n ? hexValue(temp.at(i + 2)) : -1;
+            if (high >= 0 && low >= 0) {
+                current = QChar(char16_t(high * 16 + low));
+                i += 2;
+            } else {
+                current = u' ';
+                i += std::min<qsizetype>(2, n - i - 1);
+            }
             continue;
         }
-        const int high = i + 1 < n ? hexValue(temp.at(i + 1)) : -1;
-        const int low = i + 2 < n ? hexValue(temp.at(i + 2)) : -1;
-        if (high >= 0 && low >= 0) {
-            temp[i + 2] = QChar(char16_t(high * 16 + low));
-            i += 2;
-        } else {
-            const qsizetype covered = std::min<qsizetype>(2, n - i - 1);
-            temp[i + covered] = u' ';
-            i += covered;
-        }
+        out.append(current);
+        if (++i >= n)
+            break;
+        const qsizetype next = temp.indexOf(u'%', i);
+        out.append(QStringView(temp).sliced(i, (next < 0 ? n : next) - i));
+        if (next < 0)
+            break;
+        i = next;
+        current = u'%';
     }
     temp = std::move(out);
 }

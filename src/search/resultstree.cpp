@@ -12,15 +12,31 @@
 
 namespace {
 
+constexpr qsizetype kLongestExtension = 6;
+
+// An upper-case ASCII extension of at most six characters packed into one number, so
+// that looking one up is a few integer compares.
+constexpr quint64 packExtension(std::u16string_view e)
+{
+    quint64 v = 0;
+    for (char16_t c : e)
+        v = v << 8 | quint64(c & 0xff);
+    return v << 8 | quint64(e.size());
+}
+
 struct ExtensionRow
 {
-    std::u16string_view extension;
+    quint64 extension;
     int typeCode;
     MediaOption option;
+    constexpr ExtensionRow(std::u16string_view e, int type, MediaOption o)
+        : extension(packExtension(e)), typeCode(type), option(o)
+    {
+    }
 };
 
 // In the order of testing (a link has one extension, so the order only documents).
-constexpr std::array<ExtensionRow, 40> kExtensions{{
+constexpr std::array<ExtensionRow, 35> kExtensions{{
     {u".RA", 6, MediaOption::REAL},   {u".RM", 6, MediaOption::REAL},
     {u".RAM", 6, MediaOption::REAL},  {u".RMM", 6, MediaOption::REAL},
     {u".MOD", 14, MediaOption::MOD},  {u".XM", 14, MediaOption::MOD},
@@ -40,7 +56,6 @@ constexpr std::array<ExtensionRow, 40> kExtensions{{
     {u".MPG", 11, MediaOption::MP},   {u".MPEG", 11, MediaOption::MP},
     {u".VOC", 15, MediaOption::VOC},
 }};
-constexpr qsizetype kLongestExtension = 6;
 
 bool containsSiteMark(QStringView s)
 {
@@ -88,9 +103,13 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaType(QStringView upperEx
 {
     if (upperExtension.size() > kLongestExtension)
         return std::nullopt;
+    for (QChar c : upperExtension)
+        if (c.unicode() >= 0x80)
+            return std::nullopt; // every extension of the table is ASCII
+    const quint64 packed =
+        packExtension(std::u16string_view(upperExtension.utf16(), size_t(upperExtension.size())));
     for (const ExtensionRow &row : kExtensions)
-        if (qsizetype(row.extension.size()) == upperExtension.size()
-            && std::equal(row.extension.begin(), row.extension.end(), upperExtension.utf16()))
+        if (row.extension == packed)
             return MediaType{row.typeCode, row.option};
     return std::nullopt;
 }
@@ -100,6 +119,7 @@ QString ResultsTree::withoutTags(QStringView name)
     // Each cut leaves a prefix without "<" or ">", so the next cut looks only at what
     // follows it: one pass.
     QString out;
+    out.reserve(name.size());
     QStringView rest = name;
     for (;;) {
         const qsizetype open = rest.indexOf(u'<');
