@@ -113,6 +113,35 @@ void BM_ReceiveAndExtract(benchmark::State &state)
 }
 BENCHMARK(BM_ReceiveAndExtract)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 
+// A hostile page: distinct media anchors without closing tags and one "</a>" at the
+// very end, so every anchor's text runs on over its successors. Bounded by the longest
+// anchor text; shows that such a page costs seconds at worst, not hours.
+void BM_PageWithoutClosingTags(benchmark::State &state)
+{
+    const qsizetype bytes = state.range(0) * 1024 * 1024;
+    QString page;
+    page.reserve(bytes + 64);
+    for (int n = 0; page.size() < bytes; ++n)
+        page += QStringLiteral("<a href=http://h.example/%1.mp3>Song %1 ").arg(n);
+    page += QStringLiteral("</a>");
+    QStringList chunks;
+    for (qsizetype at = 0; at < page.size(); at += kChunk)
+        chunks << page.mid(at, kChunk);
+    Pipeline p;
+    FakeHttpConnection &connection = *p.fakes.front();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.tree.clear();
+        connection.notifyBegin();
+        state.ResumeTiming();
+        for (const QString &chunk : std::as_const(chunks))
+            connection.notifyData(chunk);
+    }
+    state.SetBytesProcessed(state.iterations() * page.size());
+    state.counters["anchors_kept"] = p.tree.count();
+}
+BENCHMARK(BM_PageWithoutClosingTags)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
 // The scanner alone, anchors only counted: how much of the above is extraction.
 void BM_ScanOnly(benchmark::State &state)
 {

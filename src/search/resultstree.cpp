@@ -6,6 +6,8 @@
 #include "search/weblink.h"
 #include "settings/setup.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -116,23 +118,31 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaType(QStringView upperEx
 
 QString ResultsTree::withoutTags(QStringView name)
 {
-    // Each cut leaves a prefix without "<" or ">", so the next cut looks only at what
-    // follows it: one pass.
-    QString out;
-    out.reserve(name.size());
-    QStringView rest = name;
-    for (;;) {
-        const qsizetype open = rest.indexOf(u'<');
-        if (open < 0)
+    // Each cut leaves a prefix without "<" or ">", so one pass decides every cut: text
+    // is kept up to a "<", which opens a tag when a ">" follows it; a ">" met first, or a
+    // "<" without any ">" after it, ends the cutting and the rest stays as it is.
+    QVarLengthArray<char16_t, 256> out;
+    const char16_t *p = name.utf16();
+    const qsizetype n = name.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = p[i];
+        if (c == u'>')
             break;
-        const qsizetype close = rest.indexOf(u'>');
-        if (close < 0 || close < open)
+        if (c != u'<') {
+            out.append(c);
+            ++i;
+            continue;
+        }
+        qsizetype close = i + 1;
+        while (close < n && p[close] != u'>')
+            ++close;
+        if (close == n)
             break;
-        out.append(rest.first(open));
-        rest = rest.sliced(close + 1);
+        i = close + 1;
     }
-    out.append(rest);
-    return out;
+    out.append(p + i, n - i);
+    return QString(reinterpret_cast<const QChar *>(out.constData()), out.size());
 }
 
 qint32 ResultsTree::newItemMark(int count)
