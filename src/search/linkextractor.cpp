@@ -99,11 +99,13 @@ void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const Anch
         qsizetype h = eq + 1;
         while (h < end && isBlankOrQuote(t[h]))
             ++h;
-        b.m_head = b.m_anchorFrom = h;
 
         // A "</A>" anywhere in the rest completes the anchor (its ">" implies one).
+        // Until one arrives the anchor stays whole, from its "A HREF" on: where the
+        // network happens to split a page must not decide which links are found.
         if (nextFrom(b.m_restClose, t, h, 4, findClose) < 0)
             break;
+        b.m_head = b.m_anchorFrom = h;
         const qsizetype gt = nextFrom(b.m_addressEnd, t, h, 1, findChar<u'>'>);
 
         qsizetype addressEnd = gt;

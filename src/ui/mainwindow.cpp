@@ -103,9 +103,18 @@ std::unique_ptr<SettingsStore> openStore(const QString &file)
 
 MainWindow::MainWindow(const Environment &environment, QWidget *parent)
     : QMainWindow(parent),
+      m_dialogs(environment.dialogs ? *environment.dialogs : m_qtDialogs),
       m_store(openStore(environment.settingsFile)),
       m_settings(*m_store, m_state, m_view, m_setup, m_dialogs, environment.paths)
 {
+    QList<HttpConnection *> connections;
+    for (int i = 0; i < kConnectionSlots; ++i) {
+        m_http.push_back(std::make_unique<QtHttpConnection>(i));
+        connections << m_http.back().get();
+    }
+    m_search = std::make_unique<SearchRun>(m_state, m_view, m_setup, m_tree, m_requests, m_siteList,
+                                           m_dialogs, connections, environment.serverHost);
+
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("TuneTrawl! v") + QStringLiteral("2.1"));
     m_state.startTimer();
@@ -151,6 +160,7 @@ void MainWindow::buildMenus()
     QMenu *menuFile = menuBar()->addMenu(QStringLiteral("&File"));
     menuFile->setObjectName(QStringLiteral("menuFile"));
     m_menuStart = addEntry(menuFile, "menuStart", QStringLiteral("&Search"));
+    connect(m_menuStart, &QAction::triggered, this, [this] { m_search->start(); });
     m_menuExit = addEntry(menuFile, "menuExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
     connect(m_menuExit, &QAction::triggered, this, &MainWindow::close);
 
@@ -191,6 +201,8 @@ void MainWindow::buildSearchTab(QWidget *page)
     m_comboSearch->setInsertPolicy(QComboBox::NoInsert);
     m_comboSearch->setGeometry(twipsRect(120, 420, 2600, 330));
     connect(m_comboSearch, &QComboBox::editTextChanged, &m_view, &MainView::setSearchText);
+    connect(m_comboSearch->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_search->onSearchBoxEnter(); });
+    m_comboSearch->lineEdit()->installEventFilter(this);
 
     auto *lblExample = makeLabel(m_frameAddress, "lblExample",
                                  QStringLiteral("(Enter band, song title, or subject..)"));
@@ -210,6 +222,8 @@ void MainWindow::buildSearchTab(QWidget *page)
         b->setAutoRaise(true);
         m_hand->watch(b);
     }
+    connect(m_cmdSearch, &QToolButton::clicked, this, [this] { m_search->start(); });
+    connect(m_cmdStopB, &QToolButton::clicked, this, [this] { m_search->stop(); });
     m_lblDo = makeLabel(m_frameAddress, "lblDo", QStringLiteral("Search"));
     m_lblDo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_lblDo->setGeometry(twipsRect(2760, 720, 780, 255));
@@ -497,6 +511,14 @@ void MainWindow::onTabChanged(int index)
     showSetup(-1);
 }
 
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Entering the search box selects its whole text, also when entered by a click.
+    if (watched == m_comboSearch->lineEdit() && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, m_comboSearch->lineEdit(), &QLineEdit::selectAll);
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     exitProgram();
@@ -508,6 +530,7 @@ void MainWindow::exitProgram()
     if (m_exiting)
         return;
     m_exiting = true;
+    m_search->stop();
     m_settings.saveSettings();
     // Nothing else may keep the program alive once the main window goes.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);

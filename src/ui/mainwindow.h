@@ -6,6 +6,8 @@
 #include "platform/settingsstore.h"
 #include "settings/appdirectory.h"
 #include "settings/settingscontroller.h"
+#include "search/qthttpconnection.h"
+#include "search/searchrun.h"
 #include "settings/setup.h"
 #include "ui/qtdialogs.h"
 
@@ -39,6 +41,8 @@ public:
     {
         QString settingsFile; // empty: the user's settings store
         AppPaths paths;
+        QString serverHost = QStringLiteral(TUNETRAWL_SERVER_HOST); // the maker's search server
+        Dialogs *dialogs = nullptr; // not owned; null: modal boxes over the window
         static Environment forThisProgram() { return {{}, AppPaths::forThisProgram()}; }
     };
 
@@ -51,12 +55,14 @@ public:
     Setup &setup() { return m_setup; }
     ItemList &tree() { return m_tree; }
     SettingsController &settings() { return m_settings; }
+    SearchRun &search() { return *m_search; }
     SetupDialog &setupDialog() { return *m_cfg; }
 
     // The layout rule; also run by the tab strip before anything else.
     void applyLayout();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -81,10 +87,13 @@ private:
     ItemList m_siteList; // lstHTML
     ItemList m_sites;    // lstSites
     ItemList m_files;    // lstFiles
-    QtDialogs m_dialogs{this};
+    QtDialogs m_qtDialogs{this};
+    Dialogs &m_dialogs;
     std::unique_ptr<SettingsStore> m_store;
     SettingsController m_settings;
     std::unique_ptr<SetupDialog> m_cfg; // after m_settings: it refers to it
+    std::vector<std::unique_ptr<QtHttpConnection>> m_http; // HTTP1(0..21)
+    std::unique_ptr<SearchRun> m_search;
 
     QSize m_storedOuterSize{-1, -1};
     bool m_exiting = false;

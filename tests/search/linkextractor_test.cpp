@@ -73,6 +73,7 @@ struct Reference
                 break;
             s = s.mid(p);
             skip = 0;
+            const QString anchorStart = s;
             const qsizetype eq = s.indexOf(u'=');
             if (eq < 0) {
                 incomplete = true;
@@ -100,6 +101,8 @@ struct Reference
                 anchors.append({address, text});
                 skip = gt + 1;
             } else {
+                // An anchor whose end has not arrived yet stays whole.
+                s = anchorStart;
                 incomplete = true;
             }
         }
@@ -149,47 +152,35 @@ TEST(ExtractLinks, KeepsTheRestForPageErrors)
     EXPECT_EQ(none.page.rest(), u"404 Object Not Found, no links");
 }
 
-TEST(ExtractLinks, ChunkEndingBeforeTheEqualsKeepsTheAnchorAfterItLosesIt)
+TEST(ExtractLinks, AnAnchorCutByAChunkEndIsFoundWhenTheRestArrives)
 {
     Feeder beforeEquals;
     beforeEquals.feed("<a href");
     beforeEquals.feed("=\"x.mp3\">Ex</a>");
     EXPECT_EQ(beforeEquals.anchors, (QList<Anchor>{{"x.mp3", "Ex"}}));
 
+    // Cut after its "=": the anchor is kept whole, not lost.
     Feeder afterEquals;
     afterEquals.feed("<a href=\"x.m");
+    EXPECT_EQ(afterEquals.page.rest(), u"a href=\"x.m");
     afterEquals.feed("p3\">Ex</a><a href=y.mp3>Why</a>");
-    EXPECT_EQ(afterEquals.anchors, (QList<Anchor>{{"y.mp3", "Why"}}));
+    EXPECT_EQ(afterEquals.anchors, (QList<Anchor>{{"x.mp3", "Ex"}, {"y.mp3", "Why"}}));
 }
 
-TEST(ExtractLinks, EveryCutOfAPageMatchesTheWholePageExceptTheAnchorCutAfterItsEquals)
+TEST(ExtractLinks, EveryCutOfAPageFindsWhatTheWholePageFinds)
 {
     const QString page = QStringLiteral(
         "<html><b>x</b><A HREF=\"http://h/one.mp3\">One</A> <a href = 'q'>Two <i>it</i></a>\n"
         "<a href=/three.mp3 target=x>3</a><p>end 404 File Not Found</p>");
     const QList<Anchor> whole = extractWhole(page);
     ASSERT_EQ(whole.size(), 3);
-    // Where each anchor's "=" lies and where its "</a>" ends.
-    QList<std::pair<qsizetype, qsizetype>> spans;
-    qsizetype from = 0;
-    for (int k = 0; k < 3; ++k) {
-        const qsizetype a = page.indexOf(QLatin1String("HREF"), from, Qt::CaseInsensitive);
-        const qsizetype eq = page.indexOf(u'=', a);
-        const qsizetype close = page.indexOf(QLatin1String("</a>"), eq, Qt::CaseInsensitive) + 4;
-        spans.append({eq, close});
-        from = close;
-    }
+    Feeder w;
+    w.feed(page);
     for (qsizetype cut = 0; cut <= page.size(); ++cut) {
         Feeder f;
         f.feed(page.left(cut));
         f.feed(page.mid(cut));
-        QList<Anchor> expected;
-        for (int k = 0; k < 3; ++k)
-            if (!(spans[k].first < cut && cut < spans[k].second))
-                expected.append(whole[k]);
-        EXPECT_EQ(f.anchors, expected) << "cut at " << cut;
-        Feeder w;
-        w.feed(page);
+        EXPECT_EQ(f.anchors, whole) << "cut at " << cut;
         EXPECT_EQ(f.page.rest(), w.page.rest()) << "cut at " << cut;
     }
 }

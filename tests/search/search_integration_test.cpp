@@ -117,8 +117,7 @@ struct LoopbackSearch : ::testing::Test
     }
 };
 
-// Extraction drops an anchor whose chunk ends after its "=" and before its end, so
-// the parts are cut between anchors, before an "=", and inside a UTF-8 character.
+// Sent in many small parts: anchors, addresses and the "ö" are cut across chunks.
 const QList<QByteArray> ResultPage = {
     "<html><head><title>Results</title></head><body>\n<p>Found for blue moon:</p>\n<a hr",
     "ef=\"http://files.example/blue-moon.mp3\">Blue <b>Moon</b></a><br>\n",
@@ -136,9 +135,7 @@ const QList<QByteArray> ResultPage = {
 TEST_F(LoopbackSearch, PagesFillTheTreeAndBadPagesAreReported)
 {
     // Parts of a few bytes cut anchors, addresses and the "ö" across chunks.
-    HttpTestServer::Response results = HttpTestServer::page(ResultPage.join());
-    results.parts = ResultPage;
-    results.delay = 3ms;
+    const HttpTestServer::Response results = HttpTestServer::page(ResultPage.join(), 90, 2ms);
     engines.setResponse("/find", results);
     engines.setResponse("/moved", HttpTestServer::redirect("/after"));
     engines.setResponse("/after", HttpTestServer::page(

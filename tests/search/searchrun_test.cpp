@@ -194,10 +194,11 @@ TEST_F(Search, FindsLinksAndRestoresTheWindow)
     QObject::connect(&view, &MainView::layoutRequested, [&] { ++layouts; });
     ASSERT_TRUE(runToEnd());
     EXPECT_TRUE(hiddenDuringRun);
-    ASSERT_EQ(tree.count(), 2);
+    ASSERT_EQ(tree.count(), 3);
     EXPECT_EQ(tree.text2(0), QStringLiteral("http://e0.example/files/a.mp3"));
     EXPECT_EQ(tree.text2(1), QStringLiteral("http://x/b.mp3"));
-    // connection 1's anchor was cut after its "=" by the chunking: lost
+    // connection 1's anchor arrived cut after its "=" and is found all the same
+    EXPECT_EQ(tree.text2(2), QStringLiteral("ftp://f/c.mp3"));
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(view.panel1(), QStringLiteral("Done"));
     EXPECT_TRUE(view.treeVisible());

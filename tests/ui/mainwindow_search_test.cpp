@@ -1,0 +1,72 @@
+#include "support/fakedialogs.h"
+#include "support/httptestserver.h"
+#include "ui/mainwindow.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A user types a search into the real window and presses Enter; the engine is a
+// loopback server whose result page arrives in many small parts.
+TEST(MainWindowSearch, EnterInTheSearchBoxRunsASearchAndShowsTheResults)
+{
+    HttpTestServer server;
+    const QByteArray page =
+        "<html><body><h1>Results</h1>"
+        "<a href=\"http://files.example/music/blue%20moon.mp3\"><b>Blue Moon</b></a>\n"
+        "<A HREF=\"/local/moon.mp3\">Moon (local)</A>\n"
+        "<a href=\"http://files.example/video/moon.avi\">Moon video</a>\n"
+        "<a href=\"http://files.example/about.html\">About</a>\n"
+        "</body></html>";
+    server.setResponse("/find", HttpTestServer::page(page, 17, std::chrono::milliseconds(2)));
+
+    QTemporaryDir dir;
+    ItemList engines;
+    engines.append(QStringLiteral("Corvane Laboratories"), QStringLiteral("http://unused/|"), 0);
+    engines.append(QStringLiteral("Loop Engine"), server.url(QStringLiteral("/find?q=|")), 1);
+    ASSERT_TRUE(engines.save(dir.filePath(QStringLiteral("TuneTrawl.SRV"))));
+
+    MainWindow::Environment env;
+    env.settingsFile = dir.filePath(QStringLiteral("settings.ini"));
+    env.paths.executableDir = dir.path();
+    env.paths.userDataDir = dir.filePath(QStringLiteral("user"));
+    env.serverHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    FakeDialogs dialogs;
+    env.dialogs = &dialogs;
+    MainWindow w(env);
+    w.show();
+
+    auto *combo = w.findChild<QComboBox *>(QStringLiteral("comboSearch"));
+    ASSERT_NE(combo, nullptr);
+    QSignalSpy finished(&w.search(), &SearchRun::finished);
+    combo->setFocus();
+    QTest::keyClicks(combo, QStringLiteral("blue moon"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(dialogs.texts(), QStringList());
+
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_TRUE(server.requestLines().first().startsWith("GET /find?q=blue+moon "));
+
+    ItemList &tree = w.tree();
+    ASSERT_EQ(tree.count(), 2); // the two MP3 links; the video and the page are not wanted
+    EXPECT_EQ(tree.caption(0), QStringLiteral("Blue Moon"));
+    EXPECT_EQ(tree.text2(0), QStringLiteral("http://files.example/music/blue moon.mp3"));
+    EXPECT_EQ(tree.text2(1), QStringLiteral("http://127.0.0.1:%1/local/moon.mp3").arg(server.port()));
+
+    EXPECT_EQ(combo->currentText(), QStringLiteral("blue+moon"));
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("panel1"))->text(), QStringLiteral("Done"));
+    EXPECT_TRUE(w.findChild<QListView *>(QStringLiteral("lstTree"))->isVisible());
+    EXPECT_TRUE(w.findChild<QToolButton *>(QStringLiteral("cmdSearch"))->isVisible());
+    EXPECT_FALSE(w.findChild<QToolButton *>(QStringLiteral("cmdStopB"))->isVisible());
+    EXPECT_TRUE(combo->isEnabled());
+}
+
+} // namespace
