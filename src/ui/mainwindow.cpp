@@ -384,7 +384,8 @@ void MainWindow::applyLayout()
         if (width < kMinWidth) { width = kMinWidth; resized = true; }
         if (height < kMinHeight) { height = kMinHeight; resized = true; }
         if (resized)
-            resize(toPixels(width) - frame.left() - frame.right(), toPixels(height) - frame.top() - frame.bottom());
+            resize(toPixelsAtLeast(width) - frame.left() - frame.right(),
+                   toPixelsAtLeast(height) - frame.top() - frame.bottom());
     }
 
     // Tab strip; its content is laid out relative to the page under the tab bar.

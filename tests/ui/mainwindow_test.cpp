@@ -138,8 +138,8 @@ TEST(MainWindow, TooSmallWindowGrowsToTheMinimum)
     w.resize(10, 10);
     w.applyLayout();
     // 8000 by 7000 twips outer size
-    EXPECT_GE(w.frameGeometry().width(), 8000 / 15);
-    EXPECT_GE(w.frameGeometry().height(), 7000 / 15);
+    EXPECT_GE(w.frameGeometry().width() * 15, 8000);
+    EXPECT_GE(w.frameGeometry().height() * 15, 7000);
 }
 
 } // namespace
