@@ -1,15 +1,18 @@
 #include "platform/itemlist.h"
 
 #include "platform/listfileformat.h"
+#include "platform/textindex.h"
 
 #include <QFile>
-#include <QHash>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -19,28 +22,65 @@ constexpr int Clean = std::numeric_limits<int>::max();
 struct Node
 {
     ListItem item;
+    // Each text's hash, computed once when the text is set.
+    quint64 captionHash = 0;
+    quint64 text2Hash = 0;
     // Index as of the last renumbering; trustworthy only below Impl::dirtyFrom.
     int pos = 0;
 };
 
-// The nodes sharing one text, kept in list order so that the front is the first match.
-// Inserting or removing other items never changes the relative order of these nodes.
-using Bucket = QList<Node *>;
-using TextIndex = QHash<QString, Bucket>;
-
-// Past this many duplicates a node is located in its bucket by binary search.
-constexpr qsizetype LinearBucketLimit = 16;
-
 constexpr qsizetype WriteChunk = 64 * 1024;
+
+// Nodes live in blocks so that an item costs no allocation of its own, and never move:
+// the indexes point at them.
+class NodePool final
+{
+public:
+    Node *acquire()
+    {
+        if (!m_free.empty()) {
+            Node *n = m_free.back();
+            m_free.pop_back();
+            return n;
+        }
+        if (m_blocks.empty() || m_usedInLast == BlockSize) {
+            m_blocks.push_back(std::make_unique<Node[]>(BlockSize));
+            m_usedInLast = 0;
+        }
+        return &m_blocks.back()[m_usedInLast++];
+    }
+
+    void release(Node *node)
+    {
+        *node = Node(); // frees its texts now
+        m_free.push_back(node);
+    }
+
+    void clear()
+    {
+        m_blocks.clear();
+        m_free.clear();
+        m_usedInLast = 0;
+    }
+
+private:
+    static constexpr size_t BlockSize = 128;
+    std::vector<std::unique_ptr<Node[]>> m_blocks;
+    std::vector<Node *> m_free;
+    size_t m_usedInLast = 0;
+};
 
 } // namespace
 
 struct ItemList::Impl
 {
     // A deque keeps both ends cheap: removing the first item of a long list is common.
-    std::deque<std::unique_ptr<Node>> rows;
-    TextIndex byCaption;
-    TextIndex byText2;
+    std::deque<Node *> rows;
+    NodePool pool;
+    TextIndex<Node> byCaption{&ListItem::caption};
+    TextIndex<Node> byText2{&ListItem::text2};
+    const TextHashKey key{QRandomGenerator::global()->generate64(),
+                      QRandomGenerator::global()->generate64()};
     // Lowest index whose cached position may be stale. Appending never lowers it.
     int dirtyFrom = Clean;
     int current = -1;
@@ -51,6 +91,7 @@ struct ItemList::Impl
 
     int size() const { return int(rows.size()); }
     bool valid(int index) const { return index >= 0 && index < size(); }
+    Node *node(int index) const { return rows[size_t(index)]; }
 
     void renumber()
     {
@@ -70,49 +111,30 @@ struct ItemList::Impl
 
     void markShifted(int from) { dirtyFrom = std::min(dirtyFrom, from); }
 
-    // `node` must already sit in `rows`; `isLast` says it is the last row (no renumbering needed).
-    void link(TextIndex &index, const QString &key, Node *node, bool isLast)
+    auto renumberer()
     {
-        Bucket &bucket = index[key];
-        if (bucket.isEmpty() || isLast) {
-            bucket.append(node);
-            return;
-        }
-        renumber();
-        const auto at = std::upper_bound(bucket.begin(), bucket.end(), node->pos,
-                                         [](int pos, const Node *n) { return pos < n->pos; });
-        bucket.insert(at, node);
+        return [this] { renumber(); };
     }
 
-    void unlink(TextIndex &index, const QString &key, Node *node)
+    void linkCaption(Node *n, bool isLast)
     {
-        const auto it = index.find(key);
-        if (it == index.end())
-            return;
-        Bucket &bucket = *it;
-        if (bucket.size() == 1 || bucket.front() == node) {
-            bucket.removeFirst();
-        } else if (bucket.back() == node) {
-            bucket.removeLast();
-        } else if (bucket.size() <= LinearBucketLimit) {
-            bucket.removeOne(node);
-        } else {
-            renumber();
-            const auto at = std::lower_bound(bucket.begin(), bucket.end(), node->pos,
-                                             [](const Node *n, int pos) { return n->pos < pos; });
-            if (at != bucket.end() && *at == node)
-                bucket.erase(at);
-        }
-        if (bucket.isEmpty())
-            index.erase(it);
+        n->captionHash = textHash(n->item.caption, key);
+        byCaption.add(n, n->captionHash, isLast, renumberer());
     }
 
-    int first(const TextIndex &index, const QString &key)
+    void linkText2(Node *n, bool isLast)
     {
-        const auto it = index.constFind(key);
-        if (it == index.cend() || it->isEmpty())
-            return -1;
-        return positionOf(it->front());
+        n->text2Hash = textHash(n->item.text2, key);
+        byText2.add(n, n->text2Hash, isLast, renumberer());
+    }
+
+    void unlinkCaption(Node *n) { byCaption.remove(n, n->captionHash, renumberer()); }
+    void unlinkText2(Node *n) { byText2.remove(n, n->text2Hash, renumberer()); }
+
+    int find(const TextIndex<Node> &index, QStringView text)
+    {
+        const Node *n = index.first(text, textHash(text, key));
+        return n ? positionOf(n) : -1;
     }
 
     void resetContents()
@@ -120,22 +142,26 @@ struct ItemList::Impl
         rows.clear();
         byCaption.clear();
         byText2.clear();
+        pool.clear();
         dirtyFrom = Clean;
         selected = 0;
     }
 
     bool write(const QString &path, std::optional<QFileDevice::Permissions> permissions) const;
 
-    // Appends without model signals; used while loading inside a model reset.
-    void appendRaw(ListItem item)
+    // Inserts without model signals; `position` must be in 0..size().
+    Node *place(int position, ListItem item)
     {
-        auto node = std::make_unique<Node>();
-        node->item = std::move(item);
-        node->pos = size();
-        Node *n = node.get();
-        rows.push_back(std::move(node));
-        link(byCaption, n->item.caption, n, true);
-        link(byText2, n->item.text2, n, true);
+        const bool isLast = position == size();
+        Node *n = pool.acquire();
+        n->item = std::move(item);
+        n->pos = position;
+        rows.insert(rows.begin() + position, n);
+        if (!isLast)
+            markShifted(position);
+        linkCaption(n, isLast);
+        linkText2(n, isLast);
+        return n;
     }
 };
 
@@ -154,7 +180,7 @@ bool ItemList::Impl::write(const QString &path,
     QByteArray chunk;
     chunk.reserve(WriteChunk + 1024);
     bool first = true;
-    for (const auto &node : rows) {
+    for (const Node *node : rows) {
         ListFileFormat::appendLine(chunk, node->item, first);
         first = false;
         if (chunk.size() >= WriteChunk) {
@@ -194,18 +220,9 @@ int ItemList::insert(int position, const QString &caption, const QString &text2,
     const int n = count();
     if (position < 0 || position > n)
         position = n;
-    const bool isLast = position == n;
 
     beginInsertRows({}, position, position);
-    auto node = std::make_unique<Node>();
-    node->item = ListItem{caption, text2, number, icon, false};
-    node->pos = position;
-    Node *raw = node.get();
-    d->rows.insert(d->rows.begin() + position, std::move(node));
-    if (!isLast)
-        d->markShifted(position);
-    d->link(d->byCaption, caption, raw, isLast);
-    d->link(d->byText2, text2, raw, isLast);
+    d->place(position, ListItem{caption, text2, number, icon, false});
     const bool currentMoved = d->current >= position;
     if (currentMoved)
         ++d->current;
@@ -226,11 +243,12 @@ bool ItemList::remove(int index)
     if (!d->valid(index))
         return false;
     beginRemoveRows({}, index, index);
-    Node *node = d->rows[size_t(index)].get();
+    Node *node = d->node(index);
     d->selected -= node->item.selected ? 1 : 0;
-    d->unlink(d->byCaption, node->item.caption, node);
-    d->unlink(d->byText2, node->item.text2, node);
+    d->unlinkCaption(node);
+    d->unlinkText2(node);
     d->rows.erase(d->rows.begin() + index);
+    d->pool.release(node);
     if (index < count())
         d->markShifted(index);
 
@@ -252,7 +270,7 @@ const ListItem &ItemList::item(int index) const
 {
     if (!d->valid(index))
         return d->empty;
-    return d->rows[size_t(index)]->item;
+    return d->node(index)->item;
 }
 
 QString ItemList::caption(int index) const { return item(index).caption; }
@@ -265,12 +283,12 @@ void ItemList::setCaption(int index, const QString &caption)
 {
     if (!d->valid(index))
         return;
-    Node *node = d->rows[size_t(index)].get();
+    Node *node = d->node(index);
     if (node->item.caption == caption)
         return;
-    d->unlink(d->byCaption, node->item.caption, node);
+    d->unlinkCaption(node);
     node->item.caption = caption;
-    d->link(d->byCaption, caption, node, index == count() - 1);
+    d->linkCaption(node, index == count() - 1);
     Q_EMIT dataChanged(this->index(index), this->index(index), {Qt::DisplayRole, Qt::EditRole});
 }
 
@@ -278,28 +296,28 @@ void ItemList::setText2(int index, const QString &text2)
 {
     if (!d->valid(index))
         return;
-    Node *node = d->rows[size_t(index)].get();
+    Node *node = d->node(index);
     if (node->item.text2 == text2)
         return;
-    d->unlink(d->byText2, node->item.text2, node);
+    d->unlinkText2(node);
     node->item.text2 = text2;
-    d->link(d->byText2, text2, node, index == count() - 1);
+    d->linkText2(node, index == count() - 1);
     Q_EMIT dataChanged(this->index(index), this->index(index), {Text2Role});
 }
 
 void ItemList::setNumber(int index, qint32 number)
 {
-    if (!d->valid(index) || d->rows[size_t(index)]->item.number == number)
+    if (!d->valid(index) || d->node(index)->item.number == number)
         return;
-    d->rows[size_t(index)]->item.number = number;
+    d->node(index)->item.number = number;
     Q_EMIT dataChanged(this->index(index), this->index(index), {NumberRole});
 }
 
 void ItemList::setIcon(int index, int icon)
 {
-    if (!d->valid(index) || d->rows[size_t(index)]->item.icon == icon)
+    if (!d->valid(index) || d->node(index)->item.icon == icon)
         return;
-    d->rows[size_t(index)]->item.icon = icon;
+    d->node(index)->item.icon = icon;
     Q_EMIT dataChanged(this->index(index), this->index(index), {IconIndexRole});
 }
 
@@ -307,7 +325,7 @@ void ItemList::setSelected(int index, bool selected)
 {
     if (!d->valid(index))
         return;
-    ListItem &it = d->rows[size_t(index)]->item;
+    ListItem &it = d->node(index)->item;
     if (it.selected == selected)
         return;
     it.selected = selected;
@@ -329,7 +347,7 @@ void ItemList::selectAll()
 {
     if (d->selected == count())
         return;
-    for (auto &node : d->rows)
+    for (Node *node : d->rows)
         node->item.selected = true;
     d->selected = count();
     Q_EMIT dataChanged(index(0), index(count() - 1), {SelectedRole});
@@ -339,7 +357,7 @@ void ItemList::clearSelection()
 {
     if (d->selected == 0)
         return;
-    for (auto &node : d->rows)
+    for (Node *node : d->rows)
         node->item.selected = false;
     d->selected = 0;
     Q_EMIT dataChanged(index(0), index(count() - 1), {SelectedRole});
@@ -347,8 +365,10 @@ void ItemList::clearSelection()
 
 int ItemList::selectedCount() const { return d->selected; }
 
-int ItemList::findCaption(const QString &text) const { return d->first(d->byCaption, text); }
-int ItemList::findText2(const QString &text) const { return d->first(d->byText2, text); }
+int ItemList::findCaption(const QString &text) const { return findCaption(QStringView(text)); }
+int ItemList::findText2(const QString &text) const { return findText2(QStringView(text)); }
+int ItemList::findCaption(QStringView text) const { return d->find(d->byCaption, text); }
+int ItemList::findText2(QStringView text) const { return d->find(d->byText2, text); }
 
 bool ItemList::displaySwitch1() const { return d->switch1; }
 
@@ -392,7 +412,7 @@ bool ItemList::load(const QString &path)
     d->resetContents();
     d->current = -1;
     for (ListItem &item : items)
-        d->appendRaw(std::move(item));
+        d->place(d->size(), std::move(item));
     endResetModel();
     if (hadCurrent)
         Q_EMIT currentIndexChanged(-1);

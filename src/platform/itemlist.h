@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QFileDevice>
 #include <QString>
+#include <QStringView>
 #include <QList>
 #include <memory>
 
@@ -69,6 +70,8 @@ public:
     // Index of the first item whose whole caption (second text) equals `text`, or -1.
     int findCaption(const QString &text) const;
     int findText2(const QString &text) const;
+    int findCaption(QStringView text) const;
+    int findText2(QStringView text) const;
 
     // The two display switches: views suspend repaints / refuse input while off.
     bool displaySwitch1() const;

@@ -1,6 +1,7 @@
 #include "search/pagebuffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 void PageBuffer::clear()
 {
@@ -19,7 +20,15 @@ void PageBuffer::dropConsumed()
     if (m_head == 0 || m_head < size())
         return;
     const qsizetype shift = m_head;
-    m_text = m_text.sliced(shift); // a fresh copy, so the consumed memory is freed
+    const qsizetype rest = size();
+    // Moved to the front in place: the storage is reused by the next chunk instead of
+    // being allocated again for every chunk.
+    QChar *data = m_text.data();
+    std::memmove(data, data + shift, size_t(rest) * sizeof(QChar));
+    m_text.truncate(rest);
+    // Give back what a long stretch without cuttable anchors made the buffer grow to.
+    if (m_text.capacity() > kKeptCapacity && m_text.capacity() > 4 * rest)
+        m_text.squeeze();
     m_head = 0;
     m_anchorFrom = std::max<qsizetype>(0, m_anchorFrom - shift);
     for (Search *s : {&m_anchor, &m_equals, &m_restClose, &m_addressEnd, &m_textClose, &m_quote}) {

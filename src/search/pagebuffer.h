@@ -30,6 +30,10 @@ public:
 private:
     friend class LinkExtractor;
 
+    // Storage up to this many characters stays allocated between chunks (a chunk is at
+    // most 64 KiB).
+    static constexpr qsizetype kKeptCapacity = 256 * 1024;
+
     void dropConsumed();
 
     QString m_text;
