@@ -28,11 +28,12 @@ install_missing() {
 }
 
 # configure_and_build BUILD_DIR BUILD_TYPE [extra cmake args...]
+# BUILD_TARGET, when set, builds that target only.
 configure_and_build() {
   local dir="$1" type="$2"
   shift 2
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
   fi
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }
