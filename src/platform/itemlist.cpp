@@ -214,15 +214,14 @@ void ItemList::clear()
         Q_EMIT currentIndexChanged(-1);
 }
 
-int ItemList::insert(int position, const QString &caption, const QString &text2, qint32 number,
-                     int icon)
+int ItemList::insert(int position, QString caption, QString text2, qint32 number, int icon)
 {
     const int n = count();
     if (position < 0 || position > n)
         position = n;
 
     beginInsertRows({}, position, position);
-    d->place(position, ListItem{caption, text2, number, icon, false});
+    d->place(position, ListItem{std::move(caption), std::move(text2), number, icon, false});
     const bool currentMoved = d->current >= position;
     if (currentMoved)
         ++d->current;
@@ -233,9 +232,9 @@ int ItemList::insert(int position, const QString &caption, const QString &text2,
     return position;
 }
 
-int ItemList::append(const QString &caption, const QString &text2, qint32 number, int icon)
+int ItemList::append(QString caption, QString text2, qint32 number, int icon)
 {
-    return insert(-1, caption, text2, number, icon);
+    return insert(-1, std::move(caption), std::move(text2), number, icon);
 }
 
 bool ItemList::remove(int index)

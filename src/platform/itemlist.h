@@ -39,9 +39,8 @@ public:
     int count() const;
     void clear();
     // Inserts before `position`; a position < 0 or > count() appends. Returns the new index.
-    int insert(int position, const QString &caption, const QString &text2 = {}, qint32 number = 0,
-               int icon = -1);
-    int append(const QString &caption, const QString &text2 = {}, qint32 number = 0, int icon = -1);
+    int insert(int position, QString caption, QString text2 = {}, qint32 number = 0, int icon = -1);
+    int append(QString caption, QString text2 = {}, qint32 number = 0, int icon = -1);
     // false when index is out of range
     bool remove(int index);
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -81,9 +80,15 @@ class TextIndex final
 {
 public:
     explicit TextIndex(QString ListItem::*field) : m_field(field) {}
+    ~TextIndex() { clear(); }
+    TextIndex(const TextIndex &) = delete;
+    TextIndex &operator=(const TextIndex &) = delete;
 
     void clear()
     {
+        for (Group &g : m_slots)
+            if (g.isMany())
+                delete g.many();
         std::vector<Group>().swap(m_slots);
         m_used = 0;
     }
@@ -110,13 +115,16 @@ public:
         Group &g = m_slots[i];
         if (g.isEmpty()) {
             g.hash = hash;
-            g.one = node;
+            g.setLone(node);
             ++m_used;
             return;
         }
-        if (g.one)
-            g.many = std::make_unique<std::vector<Node *>>(1, std::exchange(g.one, nullptr));
-        std::vector<Node *> &nodes = *g.many;
+        // Equal texts share one copy: the results tree's captions repeat by the thousand.
+        if (!text.isEmpty())
+            node->item.*m_field = g.front()->item.*m_field;
+        if (!g.isMany())
+            g.setMany(new std::vector<Node *>(1, g.lone()));
+        std::vector<Node *> &nodes = *g.many();
         if (isLast) {
             nodes.push_back(node);
             return;
@@ -134,10 +142,11 @@ public:
         Group *g = find(QStringView(node->item.*m_field), hash);
         if (!g)
             return;
-        if (g->one == node) {
-            g->one = nullptr;
-        } else if (g->many) {
-            std::vector<Node *> &nodes = *g->many;
+        if (!g->isMany()) {
+            if (g->lone() == node)
+                g->bits = 0;
+        } else {
+            std::vector<Node *> &nodes = *g->many();
             if (nodes.front() == node) {
                 nodes.erase(nodes.begin());
             } else if (nodes.back() == node) {
@@ -153,8 +162,10 @@ public:
                 if (at != nodes.end() && *at == node)
                     nodes.erase(at);
             }
-            if (nodes.empty())
-                g->many.reset();
+            if (nodes.empty()) {
+                delete g->many();
+                g->bits = 0;
+            }
         }
         if (g->isEmpty())
             erase(size_t(g - m_slots.data()));
@@ -164,14 +175,24 @@ private:
     // Past this many duplicates a node is located among them by binary search.
     static constexpr size_t kLinearGroupLimit = 16;
 
+    // Sixteen bytes, so that a large table stays small in the cache. A lone node (the
+    // usual case) needs no allocation; two or more are kept in an owned vector, marked
+    // by the low bit of the pointer.
     struct Group
     {
         quint64 hash = 0;
-        Node *one = nullptr; // a lone node (the usual case) needs no allocation
-        std::unique_ptr<std::vector<Node *>> many; // two or more
+        quintptr bits = 0;
 
-        bool isEmpty() const { return !one && !many; }
-        Node *front() const { return one ? one : many->front(); }
+        bool isEmpty() const { return bits == 0; }
+        bool isMany() const { return bits & 1; }
+        Node *lone() const { return reinterpret_cast<Node *>(bits); }
+        std::vector<Node *> *many() const
+        {
+            return reinterpret_cast<std::vector<Node *> *>(bits & ~quintptr(1));
+        }
+        void setLone(Node *node) { bits = reinterpret_cast<quintptr>(node); }
+        void setMany(std::vector<Node *> *nodes) { bits = reinterpret_cast<quintptr>(nodes) | 1; }
+        Node *front() const { return isMany() ? many()->front() : lone(); }
     };
 
     size_t mask() const { return m_slots.size() - 1; }
@@ -201,7 +222,7 @@ private:
             const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
             if (stays)
                 continue;
-            m_slots[hole] = std::move(m_slots[j]);
+            m_slots[hole] = m_slots[j];
             hole = j;
         }
         m_slots[hole] = Group();
@@ -217,7 +238,7 @@ private:
             size_t i = g.hash & mask();
             while (!m_slots[i].isEmpty())
                 i = (i + 1) & mask();
-            m_slots[i] = std::move(g);
+            m_slots[i] = g;
         }
     }
 

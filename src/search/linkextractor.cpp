@@ -1,6 +1,7 @@
 #include "search/linkextractor.h"
 
 #include "search/pagebuffer.h"
+#include "search/textscan.h"
 
 #include <algorithm>
 
@@ -12,13 +13,15 @@ inline bool isLetter(char16_t c, char16_t lower) { return (c | 0x20) == lower; }
 
 qsizetype findAnchorStart(QStringView t, qsizetype from)
 {
-    // "A HREF": a plain loop on the "H", rarer than the blank, beats a library search
-    // that stops at every blank of the text.
+    // "A HREF": candidates are found by the "H", rarer than the blank.
     const char16_t *p = t.utf16();
     const qsizetype n = t.size();
     for (qsizetype i = from + 2; i + 3 < n; ++i) {
-        if (isLetter(p[i], u'h') && p[i - 1] == u' ' && isLetter(p[i - 2], u'a')
-            && isLetter(p[i + 1], u'r') && isLetter(p[i + 2], u'e') && isLetter(p[i + 3], u'f'))
+        i = TextScan::indexOfLetter(t, i, u'h');
+        if (i < 0 || i + 3 >= n)
+            return -1;
+        if (p[i - 1] == u' ' && isLetter(p[i - 2], u'a') && isLetter(p[i + 1], u'r')
+            && isLetter(p[i + 2], u'e') && isLetter(p[i + 3], u'f'))
             return i - 2;
     }
     return -1;
@@ -27,15 +30,14 @@ qsizetype findAnchorStart(QStringView t, qsizetype from)
 qsizetype findClose(QStringView t, qsizetype from)
 {
     // "</A>"
+    const char16_t *p = t.utf16();
     const qsizetype n = t.size();
-    qsizetype i = from;
-    while (i + 3 < n) {
-        i = t.indexOf(u'<', i);
+    for (qsizetype i = from; i + 3 < n; ++i) {
+        i = TextScan::indexOf(t, i, u'<');
         if (i < 0 || i + 3 >= n)
             return -1;
-        if (t[i + 1] == u'/' && isLetter(t[i + 2].unicode(), u'a') && t[i + 3] == u'>')
+        if (p[i + 1] == u'/' && isLetter(p[i + 2], u'a') && p[i + 3] == u'>')
             return i;
-        ++i;
     }
     return -1;
 }
@@ -43,7 +45,7 @@ qsizetype findClose(QStringView t, qsizetype from)
 template <char16_t C>
 qsizetype findChar(QStringView t, qsizetype from)
 {
-    return from >= t.size() ? -1 : t.indexOf(QChar(C), from);
+    return TextScan::indexOf(t, from, C);
 }
 
 // The next occurrence at or after x, reusing what the previous search of this needle

@@ -3,6 +3,7 @@
 #include "platform/itemlist.h"
 #include "platform/mainview.h"
 #include "search/linkextractor.h"
+#include "search/textscan.h"
 #include "search/weblink.h"
 #include "settings/setup.h"
 
@@ -61,7 +62,8 @@ constexpr std::array<ExtensionRow, 35> kExtensions{{
 
 bool containsSiteMark(QStringView s)
 {
-    for (qsizetype at = s.indexOf(u'@'); at >= 0 && at + 2 < s.size(); at = s.indexOf(u'@', at + 1))
+    for (qsizetype at = TextScan::indexOf(s, 0, u'@'); at >= 0 && at + 2 < s.size();
+         at = TextScan::indexOf(s, at + 1, u'@'))
         if (s[at + 1] == u'@' && s[at + 2] == u'@')
             return true;
     return false;
@@ -81,15 +83,35 @@ QStringView trimBlanks(QStringView s)
 
 // Scheme and host of an engine's template: cut before the first "/" from the ninth
 // character on (behind "http://" and "https://"), one trailing "." dropped.
-QString linkBase(const QString &addressTemplate)
+QStringView linkBase(QStringView addressTemplate)
 {
-    QString base = addressTemplate;
-    const qsizetype slash = base.indexOf(u'/', 8);
+    QStringView base = addressTemplate;
+    const qsizetype slash = TextScan::indexOf(base, 8, u'/');
     if (slash >= 0)
         base.truncate(slash);
     if (base.endsWith(u'.'))
         base.chop(1);
     return base;
+}
+
+// The link as the tree keeps it: escapes decoded, and a link beginning with "/"
+// completed with the scheme and host of the engine's template.
+QString completeLink(QStringView filen, QStringView addressTemplate)
+{
+    // Nearly every link is free of escapes: then it is built in one allocation.
+    if (TextScan::indexOf(filen, 0, u'%') < 0) {
+        if (!filen.startsWith(u'/'))
+            return filen.toString();
+        const QStringView base = linkBase(addressTemplate);
+        QString link;
+        link.reserve(base.size() + filen.size());
+        return link.append(base).append(filen);
+    }
+    QString link = filen.toString();
+    LinkExtractor::CutandStore(link);
+    if (link.startsWith(u'/'))
+        link.prepend(linkBase(addressTemplate));
+    return link;
 }
 
 } // namespace
@@ -155,8 +177,12 @@ qint32 ResultsTree::newItemMark(int count)
 
 std::optional<ResultsTree::MediaType> ResultsTree::mediaTypeOfLink(QStringView link)
 {
-    const qsizetype dot = link.lastIndexOf(u'.');
-    if (dot < 0 || link.size() - dot > kLongestExtension)
+    // Only the last few characters can hold the dot of a table extension.
+    const qsizetype stop = std::max<qsizetype>(0, link.size() - kLongestExtension);
+    qsizetype dot = link.size() - 1;
+    while (dot >= stop && link[dot] != u'.')
+        --dot;
+    if (dot < stop)
         return std::nullopt;
     const QStringView extension = link.sliced(dot);
     // Upper-cased without allocating when it is plain ASCII, as links nearly always are.
@@ -185,13 +211,10 @@ void ResultsTree::AddtoTree(QStringView filen, QStringView name, const QString &
     if (!type || !m_setup.isSelected(type->option))
         return;
     // Duplicates are judged by the link as the page wrote it, before decoding.
-    QString link = filen.toString();
-    if (m_tree.findText2(link) >= 0)
+    if (m_tree.findText2(filen) >= 0)
         return;
 
-    LinkExtractor::CutandStore(link);
-    if (link.startsWith(u'/'))
-        link.prepend(linkBase(slotTemplate));
+    QString link = completeLink(filen, slotTemplate);
 
     const bool ftpWanted = m_setup.ftpLinks() == Setup::Checked && containsFtpLink(link);
     const bool webWanted = m_setup.httpLinks() == Setup::Checked && containsWebLink(link);
@@ -203,7 +226,7 @@ void ResultsTree::AddtoTree(QStringView filen, QStringView name, const QString &
         caption.remove(0, 1);
     // Appended: the position "count - 1" asks for the end of the list.
     const int count = m_tree.count();
-    m_tree.append(caption, link, newItemMark(count), type->typeCode);
+    m_tree.append(std::move(caption), std::move(link), newItemMark(count), type->typeCode);
 }
 
 void ResultsTree::addWebSite(QStringView filen, QStringView name)
