@@ -80,7 +80,7 @@ struct ItemList::Impl
     TextIndex<Node> byCaption{&ListItem::caption};
     TextIndex<Node> byText2{&ListItem::text2};
     const TextHashKey key{QRandomGenerator::global()->generate64(),
-                      QRandomGenerator::global()->generate64()};
+                          QRandomGenerator::global()->generate64()};
     // Lowest index whose cached position may be stale. Appending never lowers it.
     int dirtyFrom = Clean;
     int current = -1;

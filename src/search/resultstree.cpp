@@ -105,7 +105,9 @@ QString completeLink(QStringView filen, QStringView addressTemplate)
         const QStringView base = linkBase(addressTemplate);
         QString link;
         link.reserve(base.size() + filen.size());
-        return link.append(base).append(filen);
+        link.append(base);
+        link.append(filen);
+        return link;
     }
     QString link = filen.toString();
     LinkExtractor::CutandStore(link);
