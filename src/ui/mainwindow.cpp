@@ -397,7 +397,6 @@ void MainWindow::applyLayout()
     m_tabs->setGeometry(twipsRect(tabLeft, tabTop, tabW, tabH));
 
     m_panel1->setFixedWidth(toPixels(width * 0.65));
-    m_panel2->setMinimumWidth(0);
 
     if (m_tabs->currentIndex() == 0) {
         const double barH = toTwips(m_tabs->tabBar()->sizeHint().height());
@@ -436,11 +435,6 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     applyLayout();
-}
-
-void MainWindow::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
 }
 
 void MainWindow::startUp()
