@@ -2,6 +2,7 @@
 #include "ui/mainwindow.h"
 
 #include <QApplication>
+#include <QNetworkProxyFactory>
 
 int main(int argc, char **argv)
 {
@@ -9,6 +10,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("TuneTrawl!"));
     QApplication::setOrganizationName(QStringLiteral("TuneTrawl!"));
     QApplication::setApplicationVersion(QStringLiteral("2.1"));
+
+    // Users behind a proxy set it for the whole desktop (http_proxy and friends).
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     MainWindow window;
     TerminationWatcher watcher;
