@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qcoro-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
-  adwaita-icon-theme xdg-utils
+  adwaita-icon-theme fonts-dejavu-core xdg-utils
   xvfb xauth x11-utils
 )
 
