@@ -75,17 +75,12 @@ struct Pipeline
     ItemList sites;
     FakeDialogs dialogs;
     ResultsTree results{tree, sites, setup, view};
-    std::vector<std::unique_ptr<FakeHttpConnection>> fakes;
+    FakeConnections fakes = makeFakeConnections();
     std::unique_ptr<PageReception> reception;
 
     Pipeline()
     {
-        QList<HttpConnection *> connections;
-        for (int i = 0; i < kConnectionSlots; ++i) {
-            fakes.push_back(std::make_unique<FakeHttpConnection>(i));
-            connections << fakes.back().get();
-        }
-        reception = std::make_unique<PageReception>(app, view, dialogs, results, connections);
+        reception = std::make_unique<PageReception>(app, view, dialogs, results, asConnections(fakes));
         reception->slot(0).engineName = QStringLiteral("Bench");
         reception->slot(0).addressTemplate = QStringLiteral("http://engine.example/find?q=|");
     }

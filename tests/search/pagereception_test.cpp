@@ -25,17 +25,12 @@ struct Reception : ::testing::Test
     ItemList sites;
     FakeDialogs dialogs;
     ResultsTree results{tree, sites, setup, view};
-    std::vector<std::unique_ptr<FakeHttpConnection>> fakes;
+    FakeConnections fakes = makeFakeConnections();
     std::unique_ptr<PageReception> reception;
 
     Reception()
     {
-        QList<HttpConnection *> connections;
-        for (int i = 0; i < kConnectionSlots; ++i) {
-            fakes.push_back(std::make_unique<FakeHttpConnection>(i));
-            connections << fakes.back().get();
-        }
-        reception = std::make_unique<PageReception>(app, view, dialogs, results, connections);
+        reception = std::make_unique<PageReception>(app, view, dialogs, results, asConnections(fakes));
         for (int i = 0; i < kConnectionSlots; ++i) {
             reception->slot(i).engineName = QStringLiteral("Engine %1").arg(i);
             reception->slot(i).addressTemplate = QStringLiteral("http://e%1.example/q=|").arg(i);

@@ -27,21 +27,17 @@ struct Search : ::testing::Test
     ItemList requests;
     ItemList sites;
     FakeDialogs dialogs;
-    std::vector<std::unique_ptr<FakeHttpConnection>> fakes;
+    FakeConnections fakes = makeFakeConnections();
     std::unique_ptr<SearchRun> run;
     QStringList panel1History;
     QList<int> setupRequests;
 
     Search()
     {
-        QList<HttpConnection *> connections;
-        for (int i = 0; i < kConnectionSlots; ++i) {
-            fakes.push_back(std::make_unique<FakeHttpConnection>(i));
-            fakes.back()->defaultReply = FakeHttpConnection::Reply::page({});
-            connections << fakes.back().get();
-        }
+        for (auto &f : fakes)
+            f->defaultReply = FakeHttpConnection::Reply::page({});
         run = std::make_unique<SearchRun>(app, view, setup, tree, requests, sites, dialogs,
-                                          connections, kHost);
+                                          asConnections(fakes), kHost);
         QObject::connect(&view, &MainView::changed, [this] {
             if (panel1History.isEmpty() || panel1History.back() != view.panel1())
                 panel1History << view.panel1();

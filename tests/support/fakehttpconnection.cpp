@@ -1,5 +1,7 @@
 #include "fakehttpconnection.h"
 
+#include "search/connectionslot.h"
+
 #include <QTimer>
 
 FakeHttpConnection::FakeHttpConnection(int index, QObject *parent) : HttpConnection(index, parent) {}
@@ -99,4 +101,20 @@ void FakeHttpConnection::notifyError(int code, const QString &description)
     m_state = QStringLiteral("Disconnected");
     Q_EMIT stateNotified(index(), Disconnected);
     Q_EMIT busyNotified(index(), false);
+}
+
+FakeConnections makeFakeConnections()
+{
+    FakeConnections fakes;
+    for (int i = 0; i < kConnectionSlots; ++i)
+        fakes.push_back(std::make_unique<FakeHttpConnection>(i));
+    return fakes;
+}
+
+QList<HttpConnection *> asConnections(const FakeConnections &fakes)
+{
+    QList<HttpConnection *> connections;
+    for (const auto &fake : fakes)
+        connections << fake.get();
+    return connections;
 }

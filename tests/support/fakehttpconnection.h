@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // A scripted HTTP connection. It records what the logic asks of it and delivers
 // notifications either when the test calls the notify functions or, for a request,
@@ -74,3 +76,9 @@ private:
     QString m_pending;
     quint64 m_generation = 0;
 };
+
+using FakeConnections = std::vector<std::unique_ptr<FakeHttpConnection>>;
+// One fake for each of the window's 22 connections, index i on slot i.
+FakeConnections makeFakeConnections();
+// The fakes as the logic takes them (not owned).
+QList<HttpConnection *> asConnections(const FakeConnections &fakes);
