@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using namespace tunetrawl;
+
 namespace {
 
 constexpr qsizetype kChunk = 16 * 1024;

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace tunetrawl;
+
 namespace {
 
 std::vector<QString> links(int n)

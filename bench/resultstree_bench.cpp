@@ -11,6 +11,8 @@
 
 #include <vector>
 
+using namespace tunetrawl;
+
 namespace {
 
 void BM_AddDistinctMediaLinks(benchmark::State &state)

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QNetworkProxyFactory>
 
+using namespace tunetrawl;
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);

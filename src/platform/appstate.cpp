@@ -1,5 +1,7 @@
 #include "platform/appstate.h"
 
+namespace tunetrawl {
+
 AppState::AppState(QObject *parent) : QObject(parent)
 {
     m_timer1.setInterval(1000);
@@ -15,3 +17,5 @@ void AppState::tick()
         inactivity = 0;
     pulse.pulse();
 }
+
+} // namespace tunetrawl

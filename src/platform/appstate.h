@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+namespace tunetrawl {
+
 // The program-wide values that every long operation shares. Created once by the
 // program's entry (tests create their own) and passed by reference.
 class AppState final : public QObject
@@ -37,3 +39,5 @@ public:
 private:
     QTimer m_timer1;
 };
+
+} // namespace tunetrawl

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+namespace tunetrawl {
+
 namespace {
 
 // Every type derives from this one; an application for "any bytes" is no real association.
@@ -119,3 +121,4 @@ QCoro::Task<ShellResult> DesktopShell::open(QString target) const
     co_return opener.startDetached() ? ShellResult::Started : ShellResult::Failed;
 }
 
+} // namespace tunetrawl

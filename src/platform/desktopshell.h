@@ -7,6 +7,8 @@
 #include <chrono>
 #include <optional>
 
+namespace tunetrawl {
+
 enum class ShellResult {
     Started,       // handed to the associated application (which may still fail on its own)
     NoApplication, // nothing is associated with this kind of file or address
@@ -45,3 +47,5 @@ private:
     QString m_opener;
     std::chrono::milliseconds m_queryLimit;
 };
+
+} // namespace tunetrawl

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace tunetrawl {
+
 enum class MessageIcon { None, Critical, Information, Exclamation, Question };
 
 // The logic's only way to talk to the user besides the main view model.
@@ -18,3 +20,5 @@ public:
     virtual std::optional<QString> input(const QString &title, const QString &prompt,
                                          const QString &defaultText) = 0;
 };
+
+} // namespace tunetrawl

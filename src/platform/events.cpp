@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace tunetrawl {
+
 Wakeup::Wakeup()
 {
     m_limit.setSingleShot(true);
@@ -57,3 +59,5 @@ QCoro::Task<> waitFor(Pulse &pulse)
     wake.on(&pulse, &Pulse::pulsed);
     co_await wake;
 }
+
+} // namespace tunetrawl

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <coroutine>
 
+namespace tunetrawl {
+
 // One shared "something happened" signal: every component notification, every
 // timer tick and Stop pulse it, and waiting coroutines resume on it.
 class Pulse final : public QObject
@@ -78,3 +80,5 @@ private:
     bool m_fired = false;
     bool m_timedOut = false;
 };
+
+} // namespace tunetrawl

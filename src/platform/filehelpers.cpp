@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace tunetrawl {
+
 namespace FileHelpers {
 
 bool exists(const QString &path) { return !path.isEmpty() && QFileInfo::exists(path); }
@@ -75,3 +77,5 @@ std::optional<QStringList> readLines(const QString &path)
 }
 
 } // namespace FileHelpers
+
+} // namespace tunetrawl

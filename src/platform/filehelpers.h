@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace tunetrawl {
+
 // The file system operations the program needs, each reporting its outcome instead of
 // failing loudly. Text files are UTF-8.
 namespace FileHelpers {
@@ -27,3 +29,5 @@ bool appendLines(const QString &path, const QStringList &lines);
 std::optional<QStringList> readLines(const QString &path);
 
 } // namespace FileHelpers
+
+} // namespace tunetrawl

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+namespace tunetrawl {
+
 namespace {
 
 // No cached position is stale.
@@ -451,3 +453,5 @@ bool ItemList::setData(const QModelIndex &mi, const QVariant &value, int role)
     default: return false;
     }
 }
+
+} // namespace tunetrawl

@@ -7,6 +7,8 @@
 #include <QList>
 #include <memory>
 
+namespace tunetrawl {
+
 // One item of the program's lists: caption, second text (the link or address),
 // a 32-bit number (mark or checked flag), an icon slot index and the selected state.
 struct ListItem
@@ -100,3 +102,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+} // namespace tunetrawl

@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+namespace tunetrawl {
+
 namespace {
 
 constexpr QChar ByteOrderMark(0xFEFF);
@@ -203,3 +205,5 @@ QList<ListItem> parse(const QByteArray &data)
 }
 
 } // namespace ListFileFormat
+
+} // namespace tunetrawl

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 
+namespace tunetrawl {
+
 // The text form of an ItemList: UTF-8, one item per line, caption TAB text2 TAB number TAB
 // icon, control characters escaped (documented in README.md, "List file format").
 namespace ListFileFormat {
@@ -15,3 +17,5 @@ void appendLine(QByteArray &out, const ListItem &item, bool first);
 QList<ListItem> parse(const QByteArray &data);
 
 } // namespace ListFileFormat
+
+} // namespace tunetrawl

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace tunetrawl {
+
 // What the logic writes and reads on the main window. The window renders it on
 // every change; tests read it directly.
 class MainView final : public QObject
@@ -81,3 +83,5 @@ Q_SIGNALS:
     void layoutRequested();
     void searchBoxFocusRequested();
 };
+
+} // namespace tunetrawl

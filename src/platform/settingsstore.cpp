@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStringList>
 
+namespace tunetrawl {
+
 namespace {
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }
@@ -71,3 +73,5 @@ SettingsStore::Batch::~Batch()
     if (--m_store.m_batchDepth == 0)
         m_store.sync();
 }
+
+} // namespace tunetrawl

@@ -7,6 +7,9 @@
 
 class QSettings;
 
+namespace tunetrawl {
+
+
 // The per-user settings store: flat text values under application "TuneTrawl!",
 // section "Settings". Every save reaches the file at once (unless a Batch is open)
 // and the file stays readable by its owner only.
@@ -46,3 +49,5 @@ private:
     std::unique_ptr<QSettings> m_settings;
     int m_batchDepth = 0;
 };
+
+} // namespace tunetrawl

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace tunetrawl {
+
 namespace {
 // The one place a signal handler can reach; written before the handlers are installed.
 int g_signalFds[2] = {-1, -1};
@@ -51,3 +53,5 @@ void TerminationWatcher::onReadable()
     [[maybe_unused]] const ssize_t n = ::read(g_signalFds[1], &byte, 1);
     Q_EMIT terminationRequested();
 }
+
+} // namespace tunetrawl

@@ -4,6 +4,9 @@
 
 class QSocketNotifier;
 
+namespace tunetrawl {
+
+
 // Turns SIGTERM, SIGINT and SIGHUP into a signal on the event loop, so that a
 // session logout or a kill ends the program through its normal close path
 // (settings saved) instead of dying on the spot.
@@ -22,3 +25,5 @@ private:
     void onReadable();
     QSocketNotifier *m_notifier = nullptr;
 };
+
+} // namespace tunetrawl

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tunetrawl {
+
 namespace TextConv {
 
 namespace {
@@ -103,3 +105,5 @@ QString booleanText(bool value)
 }
 
 } // namespace TextConv
+
+} // namespace tunetrawl

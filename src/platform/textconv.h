@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <optional>
 
+namespace tunetrawl {
+
 // Conversions between the texts kept in files and the settings store and the
 // values the program computes with. Every reader refuses what does not convert
 // (std::nullopt), so the caller can keep its previous value.
@@ -31,3 +33,5 @@ QString singleText(float value);
 QString booleanText(bool value);
 
 } // namespace TextConv
+
+} // namespace tunetrawl

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace tunetrawl {
+
 // ItemList's lookup of items by caption or by second text.
 
 // Secret per list: texts come from web pages, and a fixed hash would let a page choose
@@ -246,3 +248,5 @@ private:
     std::vector<Group> m_slots; // empty or a power of two in size
     size_t m_used = 0;
 };
+
+} // namespace tunetrawl

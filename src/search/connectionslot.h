@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace tunetrawl {
+
 // The HTTP connections of the window, one connection slot each.
 inline constexpr int kConnectionSlots = 22;
 
@@ -17,3 +19,5 @@ struct ConnectionSlot
     // 0 = no error; set by the error notification, -1 for a file transfer without size.
     int errorCode = 0;
 };
+
+} // namespace tunetrawl

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+namespace tunetrawl {
+
 // One HTTP connection of the 22. Notifications carry the connection index first.
 // Any HTTP response is a document; errorNotified is only for a request that got
 // no HTTP response at all.
@@ -41,3 +43,5 @@ Q_SIGNALS:
 private:
     const int m_index;
 };
+
+} // namespace tunetrawl

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tunetrawl {
+
 namespace {
 
 // ASCII letters compared without regard to case; a page's other characters never
@@ -168,3 +170,5 @@ void LinkExtractor::CutandStore(QString &temp)
     }
     temp = std::move(out);
 }
+
+} // namespace tunetrawl

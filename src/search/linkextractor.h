@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace tunetrawl {
+
 class PageBuffer;
 
 // Finds anchors by a plain text search for "A HREF" (any letter case), not by parsing
@@ -32,3 +34,5 @@ public:
     // after it become one blank.
     static void CutandStore(QString &temp);
 };
+
+} // namespace tunetrawl

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace tunetrawl {
+
 void PageBuffer::clear()
 {
     *this = PageBuffer();
@@ -41,3 +43,5 @@ void PageBuffer::dropConsumed()
         }
     }
 }
+
+} // namespace tunetrawl

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+namespace tunetrawl {
+
 // The part of one result page that link extraction has not consumed yet. Extraction
 // consumes from the front; the consumed part is dropped once it outweighs the rest,
 // so the buffer never holds much more than the rest and no character is copied more
@@ -46,3 +48,5 @@ private:
     Search m_textClose;
     Search m_quote;
 };
+
+} // namespace tunetrawl

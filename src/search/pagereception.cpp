@@ -13,6 +13,8 @@
 #include <cmath>
 #include <string_view>
 
+namespace tunetrawl {
+
 namespace {
 
 constexpr int kDisconnectedState = 6;
@@ -163,3 +165,5 @@ void PageReception::ExtractLinks(int i)
     m_view.setElementsCaption(QStringLiteral("Search Results (") + QString::number(m_results.count())
                               + QLatin1Char(')'));
 }
+
+} // namespace tunetrawl

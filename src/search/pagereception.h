@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace tunetrawl {
+
 class AppState;
 class Dialogs;
 class HttpConnection;
@@ -58,3 +60,5 @@ private:
     QList<HttpConnection *> m_connections;
     std::array<ConnectionSlot, kConnectionSlots> m_slots;
 };
+
+} // namespace tunetrawl

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace tunetrawl {
+
 namespace {
 
 // Keeps the network thread from racing ahead of a slow reader: without a limit a
@@ -323,3 +325,5 @@ void QtHttpConnection::dropReply()
         reply->abort();
     reply->deleteLater();
 }
+
+} // namespace tunetrawl

@@ -12,6 +12,9 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+namespace tunetrawl {
+
+
 // The HTTP connection on Qt Network. Each instance owns its own network manager,
 // so many connections to one host really run at once (a manager keeps at most six
 // connections per host).
@@ -87,3 +90,5 @@ private:
     QFile m_file;
     bool m_toFile = false;
 };
+
+} // namespace tunetrawl

@@ -13,6 +13,8 @@
 #include <array>
 #include <string_view>
 
+namespace tunetrawl {
+
 namespace {
 
 constexpr qsizetype kLongestExtension = 6;
@@ -246,3 +248,5 @@ void ResultsTree::addWebSite(QStringView filen, QStringView name)
     if (m_tree.findCaption(caption) < 0)
         m_tree.append(caption, link, 0, kWebSiteIcon);
 }
+
+} // namespace tunetrawl

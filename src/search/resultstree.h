@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace tunetrawl {
+
 class ItemList;
 class MainView;
 class Setup;
@@ -55,3 +57,5 @@ private:
     Setup &m_setup;
     const MainView &m_view;
 };
+
+} // namespace tunetrawl

@@ -9,6 +9,8 @@
 #include <array>
 #include <string_view>
 
+namespace tunetrawl {
+
 namespace {
 
 struct MediaKey
@@ -71,3 +73,5 @@ void AddServerRequest(AppState &app, MainView &view, Setup &setup, ItemList &req
     }
     requests.append(kServerEngineName.toString(), app.currentAddress);
 }
+
+} // namespace tunetrawl

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tunetrawl {
+
 class AppState;
 class ItemList;
 class MainView;
@@ -23,3 +25,5 @@ QString requestAddress(const QString &addressTemplate, const QString &terms);
 // server's host and optional port.
 void AddServerRequest(AppState &app, MainView &view, Setup &setup, ItemList &requests,
                       const QString &host);
+
+} // namespace tunetrawl

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace tunetrawl {
+
 namespace {
 
 const QString kTitle = QStringLiteral("TuneTrawl!");
@@ -257,3 +259,5 @@ void SearchRun::RememberSearchText()
     history.append(text);
     m_view.setHistory(history);
 }
+
+} // namespace tunetrawl

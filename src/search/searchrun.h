@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace tunetrawl {
+
 class AppState;
 class Dialogs;
 class HttpConnection;
@@ -83,3 +85,5 @@ private:
     // Slots that started a request in the current batch.
     std::array<bool, kConnectionSlots> m_started{};
 };
+
+} // namespace tunetrawl

@@ -6,6 +6,8 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+
+namespace tunetrawl {
 #endif
 
 // Character searches for the extraction path. Most searches there end a few dozen
@@ -59,3 +61,5 @@ inline qsizetype indexOfLetter(QStringView text, qsizetype from, char16_t lower)
 }
 
 } // namespace TextScan
+
+} // namespace tunetrawl

@@ -1,5 +1,7 @@
 #include "search/weblink.h"
 
+namespace tunetrawl {
+
 namespace {
 
 // Whether `scheme` (lower case ASCII) ends right before position `at`, letter case ignored.
@@ -44,3 +46,5 @@ bool containsFtpLink(QStringView text)
 {
     return anySchemeSeparator(text, [text](qsizetype at) { return schemeEndsAt(text, at, u"ftp"); });
 }
+
+} // namespace tunetrawl

@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+namespace tunetrawl {
+
 // The one place that decides what counts as a web or FTP link: http and https alike,
 // letter case ignored.
 
@@ -11,3 +13,5 @@ bool isWebLink(QStringView text);
 bool containsWebLink(QStringView text);
 // The text holds "ftp://" anywhere.
 bool containsFtpLink(QStringView text);
+
+} // namespace tunetrawl

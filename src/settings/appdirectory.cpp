@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace tunetrawl {
+
 namespace {
 const QString kEngineFile = QLatin1String(EngineList::kFileName);
 }
@@ -43,3 +45,5 @@ QString resolveAppDir(const AppPaths &paths)
     }
     return dir;
 }
+
+} // namespace tunetrawl

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace tunetrawl {
+
 Destination::Destination(AppState &app, Setup &setup, const SettingsStore &store,
                          Dialogs &dialogs, AppPaths paths)
     : m_app(app), m_setup(setup), m_store(store), m_dialogs(dialogs), m_paths(std::move(paths))
@@ -70,3 +72,5 @@ bool Destination::removeDirectory(const QString &path)
 {
     return !path.isEmpty() && QDir().rmdir(path);
 }
+
+} // namespace tunetrawl

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace tunetrawl {
+
 class AppState;
 class Dialogs;
 class SettingsStore;
@@ -18,10 +20,10 @@ public:
     Destination(AppState &app, Setup &setup, const SettingsStore &store, Dialogs &dialogs,
                 AppPaths paths);
 
-    // GetAppDir: the application directory, before anything reads a file of it.
+    // Settles the application directory before anything reads a file of it.
     void getAppDir();
-    // SetDefaultDir: the application directory, then the stored destination or
-    // the "Download" directory (created when missing), opened in the picker.
+    // Settles the application directory, then the stored destination or the
+    // "Download" directory (created when missing), opened in the picker.
     // Stops at the first step that fails.
     void setDefaultDir();
     // The picker opened `path`: it becomes the destination, ending in "/".
@@ -43,3 +45,5 @@ private:
     Dialogs &m_dialogs;
     AppPaths m_paths;
 };
+
+} // namespace tunetrawl

@@ -4,6 +4,8 @@
 #include "platform/textconv.h"
 #include "settings/setup.h"
 
+namespace tunetrawl {
+
 namespace {
 // The maker's own search server; compared case-sensitively, so a renamed entry loses
 // its protection.
@@ -101,3 +103,5 @@ void EngineList::markAll(int mode)
     for (int i = 0; i < m_setup.engines().count(); ++i)
         setFlag(i, mode);
 }
+
+} // namespace tunetrawl

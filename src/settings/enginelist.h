@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace tunetrawl {
+
 class AppState;
 class Setup;
 
@@ -20,8 +22,7 @@ public:
 
     QString filePath() const;
 
-    // SetEngines: the connection field shows the count, then the list is read from
-    // its file (a missing file gives an empty list) and every picture follows its flag.
+    // The connection field shows the count, then the list is read from its file (a missing file gives an empty list) and every picture follows its flag.
     void load();
     // false when the file could not be written; the list in memory stays as it is.
     bool save() const;
@@ -47,3 +48,5 @@ private:
     Setup &m_setup;
     AppState &m_app;
 };
+
+} // namespace tunetrawl

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+namespace tunetrawl {
+
 // The eighteen mutually exclusive media type options.
 enum class MediaOption {
     MP3, WAV, MP4, MOD, MP2, VOC, VQF, AAC, KAR, AU, MIDI, REAL, QT, AVI, MP, VIVO, ASX, COMP
@@ -38,3 +40,5 @@ inline constexpr std::array<MediaOptionInfo, kMediaOptionCount> kMediaOptions{{
     {MediaOption::ASX, "chkASX", "Netshow", "chkASX", "ASX"},
     {MediaOption::COMP, "chkCOMP", "Compressed", "chkCOMP", "COMPRESSED"},
 }};
+
+} // namespace tunetrawl

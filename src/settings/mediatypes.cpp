@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace tunetrawl {
+
 namespace MediaTypes {
 
 namespace {
@@ -17,8 +19,8 @@ struct TypeHelp
     std::string_view text;
 };
 
-// The texts are quoted word for word, double spaces and the unfinished last
-// sentence of "COMPRESSED" included. "VOC" has no text.
+// Users have seen these texts for years: their double spaces and the unfinished
+// last sentence of "COMPRESSED" stay. "VOC" has no text.
 constexpr std::array<TypeHelp, 17> kTypeHelp{{
     {"MP2",
      "A variant of the MPEG video and audio compression file format, optimised for "
@@ -168,3 +170,5 @@ void saveOptions(Setup &setup, SettingsStore &store)
 }
 
 } // namespace MediaTypes
+
+} // namespace tunetrawl

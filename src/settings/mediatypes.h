@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+namespace tunetrawl {
+
 class Setup;
 class SettingsStore;
 
@@ -27,3 +29,5 @@ void loadOptions(Setup &setup, const SettingsStore &store);
 void saveOptions(Setup &setup, SettingsStore &store);
 
 } // namespace MediaTypes
+
+} // namespace tunetrawl

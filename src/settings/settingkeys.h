@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+namespace tunetrawl {
+
 // Every key the program keeps under "Settings", with the text a read returns when
 // the key is absent. "Version" and "LastFind" are written but never read back.
 struct SettingKey
@@ -63,3 +65,5 @@ inline QString toQString(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
+
+} // namespace tunetrawl

@@ -10,6 +10,8 @@
 
 #include <array>
 
+namespace tunetrawl {
+
 namespace {
 
 struct ToolbarAction
@@ -183,3 +185,5 @@ void SettingsController::validateConnections()
     if (const auto count = TextConv::toByte(text))
         m_app.connectionCount = *count;
 }
+
+} // namespace tunetrawl

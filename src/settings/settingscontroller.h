@@ -8,6 +8,8 @@
 #include <QStringView>
 #include <functional>
 
+namespace tunetrawl {
+
 class AppState;
 class Dialogs;
 class MainView;
@@ -80,3 +82,5 @@ private:
     std::function<void()> m_writeSites;
     bool m_findAll = false;
 };
+
+} // namespace tunetrawl

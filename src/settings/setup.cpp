@@ -1,5 +1,7 @@
 #include "settings/setup.h"
 
+namespace tunetrawl {
+
 Setup::Setup(QObject *parent) : QObject(parent) {}
 
 void Setup::ensureLoaded()
@@ -32,3 +34,5 @@ void Setup::setEngineAddress(const QString &text) { m_engineAddress = text; Q_EM
 void Setup::setEngineFieldsEnabled(bool on) { m_engineFieldsEnabled = on; Q_EMIT changed(); }
 void Setup::setCurrentTab(int tab) { m_currentTab = tab; Q_EMIT changed(); }
 void Setup::setOptionsEnabled(bool on) { m_optionsEnabled = on; Q_EMIT changed(); }
+
+} // namespace tunetrawl

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+namespace tunetrawl {
+
 // The live values of the setup dialog, which the search and retrieval read
 // directly. The dialog is a view of this model. After an unload the model runs
 // its load sequence again on first use.
@@ -82,3 +84,5 @@ private:
     int m_currentTab = 0;
     bool m_optionsEnabled = true;
 };
+
+} // namespace tunetrawl

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+namespace tunetrawl {
+
 // The main window's outer position and size in twips, as the settings keep them.
 struct WindowGeometry
 {
@@ -31,3 +33,5 @@ struct StoredGeometry
     std::optional<float> width;
     std::optional<float> height;
 };
+
+} // namespace tunetrawl

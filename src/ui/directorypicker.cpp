@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QStyle>
 
+namespace tunetrawl {
+
 namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
 
@@ -106,3 +108,5 @@ void DirectoryPicker::keyReleaseEvent(QKeyEvent *event)
     }
     QListWidget::keyReleaseEvent(event);
 }
+
+} // namespace tunetrawl

@@ -3,6 +3,8 @@
 #include <QListWidget>
 #include <QString>
 
+namespace tunetrawl {
+
 // A directory picker: the opened directory's ancestors, the directory itself and
 // its subdirectories, one per line and indented by depth. A double-click or Enter
 // opens the highlighted directory; releasing Delete asks to remove it.
@@ -38,3 +40,5 @@ private:
 
     QString m_path;
 };
+
+} // namespace tunetrawl

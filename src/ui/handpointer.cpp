@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace tunetrawl {
+
 void HandPointer::watch(QWidget *widget)
 {
     widget->setCursor(Qt::OpenHandCursor);
@@ -25,3 +27,5 @@ bool HandPointer::eventFilter(QObject *watched, QEvent *event)
     }
     return false;
 }
+
+} // namespace tunetrawl

@@ -4,6 +4,9 @@
 
 class QWidget;
 
+namespace tunetrawl {
+
+
 // Open hand over a clickable picture or label, closed hand while the button is down.
 class HandPointer final : public QObject
 {
@@ -16,3 +19,5 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+} // namespace tunetrawl

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace tunetrawl {
+
 namespace {
 
 // Design sizes (twips) of the window and of the elements the layout rule does not size.
@@ -530,3 +532,5 @@ void MainWindow::exitProgram()
     // Nothing else may keep the program alive once the main window goes.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
+
+} // namespace tunetrawl

@@ -14,7 +14,6 @@
 #include <QMainWindow>
 #include <memory>
 
-class HandPointer;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -27,6 +26,10 @@ class QRadioButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+
+namespace tunetrawl {
+
+class HandPointer;
 class SetupDialog;
 
 // frmMain: owns everything that lives as long as the program and renders the
@@ -134,3 +137,5 @@ private:
     QLabel *m_panel1 = nullptr;
     QLabel *m_panel2 = nullptr;
 };
+
+} // namespace tunetrawl

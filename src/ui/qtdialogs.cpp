@@ -3,6 +3,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+namespace tunetrawl {
+
 namespace {
 
 struct IconMapping
@@ -56,3 +58,5 @@ std::optional<QString> QtDialogs::input(const QString &title, const QString &pro
         return std::nullopt;
     return text;
 }
+
+} // namespace tunetrawl

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace tunetrawl {
+
 // The dialog interface as the user sees it: modal message boxes and an input box.
 class QtDialogs final : public Dialogs
 {
@@ -20,3 +22,5 @@ private:
     // The window may close before the logic stops asking; the boxes then have no owner.
     QPointer<QWidget> m_parent;
 };
+
+} // namespace tunetrawl

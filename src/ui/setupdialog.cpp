@@ -31,6 +31,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+namespace tunetrawl {
+
 namespace {
 
 // The ticked and the empty box drawn before each engine's name (its picture index
@@ -394,3 +396,5 @@ bool SetupDialog::eventFilter(QObject *watched, QEvent *event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+} // namespace tunetrawl

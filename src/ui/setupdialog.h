@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <array>
 
-class DirectoryPicker;
 class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
@@ -14,6 +13,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
+
+namespace tunetrawl {
+
+class DirectoryPicker;
 class SettingsController;
 class Setup;
 
@@ -60,3 +63,5 @@ private:
     QPushButton *m_newDir = nullptr;
     QPushButton *m_ok = nullptr;
 };
+
+} // namespace tunetrawl

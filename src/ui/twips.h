@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace tunetrawl {
+
 // Window lengths are kept in twips, as the stored geometry is; 15 twips make one
 // device-independent pixel.
 inline constexpr int kTwipsPerPixel = 15;
@@ -15,3 +17,5 @@ inline QRect twipsRect(double left, double top, double width, double height)
 {
     return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
 }
+
+} // namespace tunetrawl

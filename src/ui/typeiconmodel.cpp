@@ -2,6 +2,8 @@
 
 #include "platform/itemlist.h"
 
+namespace tunetrawl {
+
 TypeIconModel::TypeIconModel(const QList<QIcon> &slotIcons, QObject *parent)
     : QIdentityProxyModel(parent), m_slots(slotIcons)
 {
@@ -24,3 +26,5 @@ QVariant TypeIconModel::data(const QModelIndex &index, int role) const
     }
     return QIdentityProxyModel::data(index, role);
 }
+
+} // namespace tunetrawl

@@ -4,6 +4,8 @@
 #include <QIdentityProxyModel>
 #include <QList>
 
+namespace tunetrawl {
+
 // Shows an ItemList with the picture of each item's icon slot.
 class TypeIconModel final : public QIdentityProxyModel
 {
@@ -16,3 +18,5 @@ public:
 private:
     QList<QIcon> m_slots;
 };
+
+} // namespace tunetrawl

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using namespace tunetrawl;
+
 using namespace std::chrono_literals;
 
 namespace {

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using namespace tunetrawl;
+
 using namespace std::chrono_literals;
 
 TEST(Events, YieldOnceLetsEventsQueuedBeforeItRunFirst)

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tunetrawl;
+
 namespace {
 
 class Files : public ::testing::Test

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace tunetrawl;
+
 namespace {
 
 constexpr qint32 Min32 = std::numeric_limits<qint32>::min();

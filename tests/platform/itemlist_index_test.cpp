@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+using namespace tunetrawl;
+
 // Many distinct texts, so that the lookup table grows several times and entries are
 // removed from the middle of long probe runs; every lookup must still give the right index.
 TEST(ItemListIndex, LookupsStayExactWhileManyDistinctTextsComeAndGo)

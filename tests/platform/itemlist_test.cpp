@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace tunetrawl;
+
 namespace {
 
 // Collects what QAbstractItemModelTester complains about, for the duration of a test.

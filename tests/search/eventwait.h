@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+using namespace tunetrawl;
+
 // Runs the event loop until `done()` holds or the time is up; checks every millisecond
 // (QTest::qWaitFor sleeps 10 ms between rounds, which makes step-by-step runs slow).
 template <class Predicate>

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tunetrawl;
+
 namespace {
 
 struct Reception : ::testing::Test

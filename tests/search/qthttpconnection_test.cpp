@@ -22,6 +22,8 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
+
+using namespace tunetrawl;
 #endif
 
 using namespace std::chrono_literals;

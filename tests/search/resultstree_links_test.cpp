@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tunetrawl;
+
 // Links are decoded before the "/" test, and the extension is read from the link's end.
 TEST(ResultsTreeLinks, DecodingCompletionAndExtensionAtTheEnd)
 {

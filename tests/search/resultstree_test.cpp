@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tunetrawl;
+
 namespace {
 
 const QString kEngine = QStringLiteral("http://engine.example/find?q=|");

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace tunetrawl;
+
 using namespace std::chrono_literals;
 
 namespace {

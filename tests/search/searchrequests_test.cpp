@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tunetrawl;
+
 namespace {
 
 TEST(SearchRequests, TemplateFilling)

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+using namespace tunetrawl;
+
 namespace {
 
 const QString kHost = QStringLiteral("server.test:8080");

@@ -3,6 +3,8 @@
 #include "settings/appdirectory.h"
 #include "settings/destination.h"
 
+using namespace tunetrawl;
+
 namespace {
 
 class DestinationTest : public SettingsFixture

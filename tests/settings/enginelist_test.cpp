@@ -2,6 +2,8 @@
 
 #include "platform/itemlist.h"
 
+using namespace tunetrawl;
+
 namespace {
 
 class EngineListTest : public SettingsFixture

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tunetrawl;
+
 TEST(MediaTypes, EveryOptionButVocHasItsHelpText)
 {
     for (const MediaOptionInfo &info : kMediaOptions)

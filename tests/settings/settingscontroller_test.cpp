@@ -4,6 +4,8 @@
 
 #include <QSettings>
 
+using namespace tunetrawl;
+
 using ViewOption = MainView::ViewOption;
 
 namespace {

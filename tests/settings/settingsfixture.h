@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace tunetrawl;
+
 // A program's worth of settings objects on a temporary store and application
 // directory. restart() throws the objects away and builds them again on the same
 // files, as a new run of the program would.

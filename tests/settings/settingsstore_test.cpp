@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+using namespace tunetrawl;
+
 namespace {
 
 int modeBits(const QString &path)

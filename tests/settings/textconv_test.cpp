@@ -4,6 +4,8 @@
 
 #include <optional>
 
+using namespace tunetrawl;
+
 using namespace TextConv;
 
 TEST(TextConv, Boolean)

@@ -1,5 +1,7 @@
 #include "fakedialogs.h"
 
+namespace tunetrawl {
+
 void FakeDialogs::message(const QString &title, MessageIcon icon, const QString &text)
 {
     shown.append({Kind::Message, title, icon, text});
@@ -25,3 +27,5 @@ QStringList FakeDialogs::texts() const
         out << s.text;
     return out;
 }
+
+} // namespace tunetrawl

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+namespace tunetrawl {
+
 // Records every dialog the logic shows and answers from a script.
 class FakeDialogs final : public Dialogs
 {
@@ -31,3 +33,5 @@ public:
     QList<Shown> shown;
     QStringList texts() const;
 };
+
+} // namespace tunetrawl

@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+namespace tunetrawl {
+
 FakeHttpConnection::FakeHttpConnection(int index, QObject *parent) : HttpConnection(index, parent) {}
 
 void FakeHttpConnection::cancel()
@@ -118,3 +120,5 @@ QList<HttpConnection *> asConnections(const FakeConnections &fakes)
         connections << fake.get();
     return connections;
 }
+
+} // namespace tunetrawl

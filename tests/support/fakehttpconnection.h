@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace tunetrawl {
+
 // A scripted HTTP connection. It records what the logic asks of it and delivers
 // notifications either when the test calls the notify functions or, for a request,
 // from a scripted reply played back one notification per event-loop round (so during
@@ -82,3 +84,5 @@ using FakeConnections = std::vector<std::unique_ptr<FakeHttpConnection>>;
 FakeConnections makeFakeConnections();
 // The fakes as the logic takes them (not owned).
 QList<HttpConnection *> asConnections(const FakeConnections &fakes);
+
+} // namespace tunetrawl

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace tunetrawl {
+
 namespace {
 
 constexpr qint64 StreamBlock = 64 * 1024;
@@ -192,3 +194,5 @@ void HttpTestServer::sendStream(QTcpSocket *socket, qint64 bytes)
     connect(socket, &QTcpSocket::bytesWritten, socket, pump);
     pump();
 }
+
+} // namespace tunetrawl

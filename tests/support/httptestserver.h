@@ -12,6 +12,9 @@
 
 class QTcpSocket;
 
+namespace tunetrawl {
+
+
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests: each request target gets a
 // prepared response (parts with delays, generated streams, faults). One request
 // per connection; every answer closes its connection.
@@ -80,3 +83,5 @@ private:
     QHash<QByteArray, Response> m_responses;
     QList<QByteArray> m_requestLines;
 };
+
+} // namespace tunetrawl

@@ -11,6 +11,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+using namespace tunetrawl;
+
 namespace {
 
 // A user types a search into the real window and presses Enter; the engine is a

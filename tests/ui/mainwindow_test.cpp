@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+using namespace tunetrawl;
+
 namespace {
 
 // A window whose settings and files live in a temporary directory.

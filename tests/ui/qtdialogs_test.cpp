@@ -13,6 +13,8 @@
 
 #include <functional>
 
+using namespace tunetrawl;
+
 namespace {
 
 // Runs `act` on the modal dialog once it is up, from inside its event loop. A dialog that

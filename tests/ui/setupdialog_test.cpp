@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using namespace tunetrawl;
+
 namespace {
 
 class SetupDialogTest : public SettingsFixture
