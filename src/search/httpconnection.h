@@ -5,6 +5,16 @@
 
 namespace tunetrawl {
 
+// How a request ended; every request started with requestDocument() ends exactly once.
+struct RequestEnd
+{
+    enum class Outcome { Document, TransportError, Cancelled };
+    Outcome outcome = Outcome::Document;
+    int httpStatus = 0;  // with Document
+    int errorCode = 0;   // with TransportError
+    QString description; // with TransportError
+};
+
 // One HTTP connection of the 22. Notifications carry the connection index first.
 // Any HTTP response is a document; errorNotified is only for a request that got
 // no HTTP response at all.
@@ -21,9 +31,10 @@ public:
 
     // Aborts any transfer; harmless on an idle connection.
     virtual void cancel() = 0;
-    // Starts fetching and returns at once. With an output file the component writes
-    // the document there itself; without one data arrives through documentNotified.
-    virtual void requestDocument(const QString &address, const QString &outputFile = {}) = 0;
+    // Starts fetching and returns at once; the number names the request in requestEnded.
+    // With an output file the component writes the document there itself; without one
+    // the text arrives through received().
+    virtual quint64 requestDocument(const QString &address, const QString &outputFile = {}) = 0;
     // "Disconnected" or "Disconnecting" when idle; something else while a transfer runs.
     virtual QString stateText() const = 0;
 
@@ -31,10 +42,13 @@ public:
     virtual int transferState() const = 0;
     virtual qint64 totalBytes() const = 0; // 0 when no size was announced
     virtual qint64 bytesSoFar() const = 0;
-    // The text received since the previous read.
-    virtual QString readChunk() = 0;
 
 Q_SIGNALS:
+    // A chunk of a page (not of a file), just before its documentNotified(Data).
+    void received(int index, const QString &chunk);
+    // After the request's last notification; a cancelled request ends from the event
+    // loop, after cancel() has returned.
+    void requestEnded(int index, quint64 request, const RequestEnd &end);
     void documentNotified(int index, int transferState);
     void errorNotified(int index, int code, const QString &description);
     void stateNotified(int index, int state);

@@ -17,8 +17,6 @@ namespace tunetrawl {
 
 namespace {
 
-constexpr int kDisconnectedState = 6;
-
 struct PageError
 {
     std::u16string_view pageText; // found in the unconsumed rest of the page
@@ -44,9 +42,12 @@ PageReception::PageReception(AppState &app, MainView &view, Dialogs &dialogs,
     Q_ASSERT(m_connections.size() == kConnectionSlots);
     for (HttpConnection *c : m_connections) {
         connect(c, &HttpConnection::documentNotified, this, &PageReception::onDocument);
+        connect(c, &HttpConnection::received, this, &PageReception::onReceived);
         connect(c, &HttpConnection::errorNotified, this, &PageReception::onError);
-        connect(c, &HttpConnection::stateNotified, this, &PageReception::onState);
-        connect(c, &HttpConnection::busyNotified, this, &PageReception::onBusy);
+        // The end of a request stands for the disconnected state and busy false alike:
+        // the panel is set once per request.
+        connect(c, &HttpConnection::requestEnded, this,
+                [this](int i, quint64, const RequestEnd &end) { onEnded(i, end); });
     }
 }
 
@@ -56,25 +57,25 @@ void PageReception::ConnectionDone(int i)
         m_view.setPanel2(m_connections.at(i)->stateText());
 }
 
-bool PageReception::ReportPageError(int i)
+QCoro::Task<bool> PageReception::ReportPageError(int i)
 {
     if (!isSlot(i))
-        return false;
+        co_return false;
     const ConnectionSlot &s = m_slots.at(size_t(i));
+    QString message;
     const QStringView rest = s.page.rest();
     for (const PageError &e : kPageErrors) {
         if (rest.contains(QStringView(e.pageText))) {
-            m_dialogs.message(QStringLiteral("TuneTrawl!"), MessageIcon::Critical,
-                              QStringView(e.message).toString() + s.engineName);
-            return true;
+            message = QStringView(e.message).toString() + s.engineName;
+            break;
         }
     }
-    if (s.errorCode != 0) {
-        m_dialogs.message(QStringLiteral("TuneTrawl!"), MessageIcon::Critical,
-                          QStringLiteral("Error : Could Not Connect - ") + s.engineName);
-        return true;
-    }
-    return false;
+    if (message.isEmpty() && s.errorCode != 0)
+        message = QStringLiteral("Error : Could Not Connect - ") + s.engineName;
+    if (message.isEmpty())
+        co_return false;
+    co_await m_dialogs.message(QStringLiteral("TuneTrawl!"), MessageIcon::Critical, message);
+    co_return true;
 }
 
 void PageReception::onDocument(int i, int transferState)
@@ -88,11 +89,6 @@ void PageReception::onDocument(int i, int transferState)
             m_app.inactivity = 0;
             if (m_app.httpRetrieval)
                 showTransferProgress(i);
-            else
-                receivePage(i);
-            break;
-        case HttpConnection::End:
-            ConnectionDone(i);
             break;
         default:
             break;
@@ -110,16 +106,17 @@ void PageReception::onError(int i, int code, const QString &description)
     m_app.pulse.pulse();
 }
 
-void PageReception::onState(int i, int state)
+void PageReception::onReceived(int i, const QString &chunk)
 {
-    if (state == kDisconnectedState)
-        ConnectionDone(i);
-    m_app.pulse.pulse();
+    if (isSlot(i) && !m_app.stopFlag && !m_app.httpRetrieval) {
+        m_app.inactivity = 0;
+        receivePage(i, chunk);
+    }
 }
 
-void PageReception::onBusy(int i, bool busy)
+void PageReception::onEnded(int i, const RequestEnd &end)
 {
-    if (!busy)
+    if (end.outcome != RequestEnd::Outcome::Cancelled)
         ConnectionDone(i);
     m_app.pulse.pulse();
 }
@@ -143,13 +140,13 @@ void PageReception::showTransferProgress(int i)
                          + QLatin1Char(')'));
 }
 
-void PageReception::receivePage(int i)
+void PageReception::receivePage(int i, const QString &chunk)
 {
     HttpConnection *c = m_connections.at(i);
     m_view.setPanel2(QStringLiteral("Receiving ") + QString::number(c->bytesSoFar())
                      + QStringLiteral(" Bytes"));
     ConnectionSlot &s = m_slots.at(size_t(i));
-    s.page.append(c->readChunk());
+    s.page.append(chunk);
     if (m_view.debugOn())
         m_view.setDebugText(s.page.rest().first(std::min(s.page.size(), kDebugTextLimit)).toString());
     ExtractLinks(i);

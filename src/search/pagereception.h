@@ -2,6 +2,7 @@
 
 #include "search/connectionslot.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,6 +14,7 @@ namespace tunetrawl {
 class AppState;
 class Dialogs;
 class HttpConnection;
+struct RequestEnd;
 class MainView;
 class ResultsTree;
 
@@ -40,17 +42,17 @@ public:
     void ConnectionDone(int i);
     // Tells the user why slot i's page gave nothing (redirect, not found, no connection);
     // true when it showed a message.
-    bool ReportPageError(int i);
+    QCoro::Task<bool> ReportPageError(int i);
 
     void onDocument(int i, int transferState);
+    void onReceived(int i, const QString &chunk);
     void onError(int i, int code, const QString &description);
-    void onState(int i, int state);
-    void onBusy(int i, bool busy);
+    void onEnded(int i, const RequestEnd &end);
 
 private:
     static bool isSlot(int i) { return i >= 0 && i < kConnectionSlots; }
     void showTransferProgress(int i);
-    void receivePage(int i);
+    void receivePage(int i, const QString &chunk);
     void ExtractLinks(int i);
 
     AppState &m_app;

@@ -70,21 +70,31 @@ QtHttpConnection::~QtHttpConnection()
 
 void QtHttpConnection::cancel()
 {
+    if (const quint64 request = std::exchange(m_openRequest, 0)) {
+        // Told from the event loop: the caller of cancel() is usually about to start anew.
+        QMetaObject::invokeMethod(
+            this,
+            [this, request] {
+                Q_EMIT requestEnded(index(), request, {RequestEnd::Outcome::Cancelled, 0, 0, {}});
+            },
+            Qt::QueuedConnection);
+    }
     ++m_generation;
     m_silence.stop();
     dropReply();
     // A stopped retrieval keeps what it received so far.
     if (m_file.isOpen())
         m_file.close();
-    m_pending.clear();
     m_transferState = 0;
     m_stateText = DisconnectedText;
 }
 
-void QtHttpConnection::requestDocument(const QString &address, const QString &outputFile)
+quint64 QtHttpConnection::requestDocument(const QString &address, const QString &outputFile)
 {
     cancel();
     const quint64 generation = m_generation;
+    m_openRequest = generation;
+    m_httpStatus = 0;
     m_stateText = QStringLiteral("Connecting");
     m_transferState = Running;
     m_totalBytes = 0;
@@ -107,7 +117,7 @@ void QtHttpConnection::requestDocument(const QString &address, const QString &ou
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             failLater(OutputFileError,
                       QStringLiteral("Cannot write %1: %2").arg(outputFile, m_file.errorString()));
-            return;
+            return generation;
         }
     }
 
@@ -119,11 +129,7 @@ void QtHttpConnection::requestDocument(const QString &address, const QString &ou
     m_reply->setReadBufferSize(ReadBufferSize);
     watch(m_reply);
     m_silence.start();
-}
-
-QString QtHttpConnection::readChunk()
-{
-    return std::exchange(m_pending, QString());
+    return generation;
 }
 
 bool QtHttpConnection::isCurrent(const QNetworkReply *reply, quint64 generation) const
@@ -192,6 +198,7 @@ bool QtHttpConnection::notifyBegin(QNetworkReply *reply)
         return true;
     const quint64 generation = m_generation;
     m_begun = true;
+    m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_totalBytes = std::max<qint64>(
         0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     m_stateText = QStringLiteral("Receiving");
@@ -223,7 +230,10 @@ bool QtHttpConnection::deliver(QNetworkReply *reply)
                 return false;
             }
         } else {
-            decode(data);
+            const QString text = decode(data);
+            Q_EMIT received(index(), text);
+            if (generation != m_generation)
+                return false;
         }
         m_transferState = Data;
         Q_EMIT documentNotified(index(), Data);
@@ -237,15 +247,16 @@ bool QtHttpConnection::deliver(QNetworkReply *reply)
     return true;
 }
 
-void QtHttpConnection::decode(const QByteArray &data)
+QString QtHttpConnection::decode(const QByteArray &data)
 {
     // Qt's stateful decoder swallows the byte after an invalid sequence that ends
     // a chunk (a Latin-1 letter before "<" loses the "<"), so chunks are cut at
     // character boundaries here and decoded whole.
     m_undecoded += data;
     const qsizetype cut = completeUtf8Prefix(m_undecoded);
-    m_pending += QString::fromUtf8(m_undecoded.constData(), cut);
+    QString text = QString::fromUtf8(m_undecoded.constData(), cut);
     m_undecoded.remove(0, cut);
+    return text;
 }
 
 void QtHttpConnection::failLater(int code, const QString &description)
@@ -270,14 +281,13 @@ void QtHttpConnection::fail(int code, const QString &description)
         m_file.close();
         m_file.remove();
     }
-    m_pending.clear();
     m_transferState = 0;
     Q_EMIT errorNotified(index(), code, description);
     if (generation == m_generation)
-        finish(Outcome::Failed);
+        finish(Outcome::Failed, {RequestEnd::Outcome::TransportError, 0, code, description});
 }
 
-void QtHttpConnection::finish(Outcome outcome)
+void QtHttpConnection::finish(Outcome outcome, RequestEnd ending)
 {
     const quint64 generation = m_generation;
     m_silence.stop();
@@ -296,7 +306,9 @@ void QtHttpConnection::finish(Outcome outcome)
         }
         if (!m_undecoded.isEmpty()) {
             // A truncated last character still shows as a replacement character.
-            m_pending += QString::fromUtf8(std::exchange(m_undecoded, QByteArray()));
+            Q_EMIT received(index(), QString::fromUtf8(std::exchange(m_undecoded, QByteArray())));
+            if (generation != m_generation)
+                return;
             m_transferState = Data;
             Q_EMIT documentNotified(index(), Data);
             if (generation != m_generation)
@@ -312,6 +324,20 @@ void QtHttpConnection::finish(Outcome outcome)
     if (generation != m_generation)
         return;
     Q_EMIT busyNotified(index(), false);
+    if (generation != m_generation)
+        return;
+    if (outcome == Outcome::Complete)
+        ending = {RequestEnd::Outcome::Document, m_httpStatus, 0, {}};
+    end(std::move(ending));
+}
+
+bool QtHttpConnection::end(RequestEnd ending)
+{
+    const quint64 request = std::exchange(m_openRequest, 0);
+    if (request == 0)
+        return false;
+    Q_EMIT requestEnded(index(), request, ending);
+    return true;
 }
 
 void QtHttpConnection::dropReply()

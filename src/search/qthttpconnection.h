@@ -44,13 +44,12 @@ public:
     ~QtHttpConnection() override;
 
     void cancel() override;
-    void requestDocument(const QString &address, const QString &outputFile = {}) override;
+    quint64 requestDocument(const QString &address, const QString &outputFile = {}) override;
     QString stateText() const override { return m_stateText; }
 
     int transferState() const override { return m_transferState; }
     qint64 totalBytes() const override { return m_totalBytes; }
     qint64 bytesSoFar() const override { return m_bytesSoFar; }
-    QString readChunk() override;
 
 private:
     enum class Outcome { Complete, Failed };
@@ -64,10 +63,13 @@ private:
     // Hands on what the reply holds, chunk by chunk; false when the request ended meanwhile.
     bool deliver(QNetworkReply *reply);
     bool notifyBegin(QNetworkReply *reply);
-    void decode(const QByteArray &data);
+    // Returns the text of the whole characters received so far.
+    QString decode(const QByteArray &data);
+    // Ends the current request for its watchers; false when the request ended meanwhile.
+    bool end(RequestEnd ending);
     void failLater(int code, const QString &description);
     void fail(int code, const QString &description);
-    void finish(Outcome outcome);
+    void finish(Outcome outcome, RequestEnd ending = {});
     // Detaches and aborts the reply so that none of its signals reach us any more.
     void dropReply();
 
@@ -85,7 +87,9 @@ private:
 
     // The bytes of a character that is still incomplete at the end of a chunk.
     QByteArray m_undecoded;
-    QString m_pending;
+    // The request requestEnded has not been told of yet; 0 for none.
+    quint64 m_openRequest = 0;
+    int m_httpStatus = 0;
 
     QFile m_file;
     bool m_toFile = false;

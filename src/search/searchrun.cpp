@@ -21,11 +21,6 @@ constexpr int kConfigurationTab = 1;
 // One request more than the connection count may run at once, and there are 22.
 constexpr int kMaxConnectionCount = kConnectionSlots - 1;
 
-bool isIdle(const QString &stateText)
-{
-    return stateText == u"Disconnected" || stateText == u"Disconnecting";
-}
-
 } // namespace
 
 SearchRun::SearchRun(AppState &app, MainView &view, Setup &setup, ItemList &tree,
@@ -36,6 +31,17 @@ SearchRun::SearchRun(AppState &app, MainView &view, Setup &setup, ItemList &tree
       m_serverHost(std::move(serverHost)), m_results(tree, sites, setup, view),
       m_reception(app, view, dialogs, m_results, std::move(connections))
 {
+    for (HttpConnection *c : std::as_const(m_connections))
+        connect(c, &HttpConnection::requestEnded, this,
+                [this](int index, quint64 request) { onRequestEnded(index, request); });
+}
+
+void SearchRun::onRequestEnded(int index, quint64 request)
+{
+    if (index < 0 || index >= kConnectionSlots || m_request[size_t(index)] != request)
+        return;
+    m_ended[size_t(index)] = true;
+    m_app.pulse.pulse();
 }
 
 SearchRun::~SearchRun()
@@ -64,11 +70,16 @@ QCoro::Task<> SearchRun::runSearch()
             co_return;
     } else {
         m_view.setBusyCursor(false);
-        m_dialogs.message(kTitle, MessageIcon::Critical,
-                          QStringLiteral("Error : No Engines Selected. Please Select Search Engines."));
+        co_await m_dialogs.message(
+            kTitle, MessageIcon::Critical,
+            QStringLiteral("Error : No Engines Selected. Please Select Search Engines."));
+        if (!*alive)
+            co_return;
         m_view.requestSetup(kConfigurationTab);
     }
-    endRun(haveRequests);
+    co_await endRun(haveRequests);
+    if (!*alive)
+        co_return;
     m_running = false;
     Q_EMIT finished();
 }
@@ -133,7 +144,8 @@ QCoro::Task<> SearchRun::runBatches()
         m_view.setProgressMax(pending);
         m_view.setProgressValue(pending - 1);
         const int size = batchSize(pending);
-        m_started.fill(false);
+        m_request.fill(0);
+        m_ended.fill(false);
         for (int i = 0; i < size && !m_app.stopFlag; ++i) {
             m_view.setProgressValue(pending - 1);
             const QString addressTemplate = m_requests.text2(i);
@@ -153,8 +165,7 @@ QCoro::Task<> SearchRun::runBatches()
             slot.page.clear();
             slot.errorCode = 0;
             m_view.setPanel1(QStringLiteral("Connecting : ") + engineName);
-            m_started[size_t(i)] = true;
-            connection->requestDocument(m_app.currentAddress);
+            m_request[size_t(i)] = connection->requestDocument(m_app.currentAddress);
             co_await yieldOnce();
             if (!*alive)
                 co_return;
@@ -166,8 +177,11 @@ QCoro::Task<> SearchRun::runBatches()
         for (int i = 0; i < size; ++i) {
             m_connections.at(i)->cancel();
             // A slot that started nothing in this batch holds an older page: not news.
-            if (!m_app.stopFlag && m_started[size_t(i)])
-                m_reception.ReportPageError(i);
+            if (!m_app.stopFlag && m_request[size_t(i)] != 0) {
+                co_await m_reception.ReportPageError(i);
+                if (!*alive)
+                    co_return;
+            }
             m_requests.remove(0);
         }
         co_await yieldOnce();
@@ -178,16 +192,15 @@ QCoro::Task<> SearchRun::runBatches()
 
 QCoro::Task<> SearchRun::pollBatch(int size)
 {
-    // Every notification, timer tick and Stop pulses the wait, so it costs nothing
-    // while the engines are slow and still notices an idle connection within a second.
+    // Every request's end, timer tick and Stop pulses the wait, so it costs nothing
+    // while the engines are slow.
     const std::shared_ptr<bool> alive = m_alive;
     while (!m_app.stopFlag) {
         bool busy = false;
         for (int i = 0; i < size; ++i) {
-            const ConnectionSlot &slot = m_reception.slot(i);
-            if (!m_started[size_t(i)] || slot.errorCode != 0
-                || isIdle(m_connections.at(i)->stateText()))
+            if (m_request[size_t(i)] == 0 || m_ended[size_t(i)])
                 continue;
+            const ConnectionSlot &slot = m_reception.slot(i);
             busy = true;
             if (m_view.panel2() == u"Disconnected" && !m_view.panel1().contains(u"Waiting"))
                 m_view.setPanel1(QStringLiteral("Waiting for response from ") + slot.engineName);
@@ -200,12 +213,16 @@ QCoro::Task<> SearchRun::pollBatch(int size)
     }
 }
 
-void SearchRun::endRun(bool reportNoResults)
+QCoro::Task<> SearchRun::endRun(bool reportNoResults)
 {
-    if (reportNoResults && m_tree.count() == 0 && !m_app.stopFlag)
-        m_dialogs.message(QStringLiteral("No Results"), MessageIcon::Information,
-                          QStringLiteral("No results were returned.  Try modifying the search "
-                                         "(be more specific or more broad)"));
+    if (reportNoResults && m_tree.count() == 0 && !m_app.stopFlag) {
+        const std::shared_ptr<bool> alive = m_alive;
+        co_await m_dialogs.message(QStringLiteral("No Results"), MessageIcon::Information,
+                                   QStringLiteral("No results were returned.  Try modifying the search "
+                                                  "(be more specific or more broad)"));
+        if (!*alive)
+            co_return;
+    }
     m_view.setSiteVisible(true);
     m_view.setWebPictureVisible(true);
     m_view.setTreeVisible(true);
@@ -230,8 +247,7 @@ void SearchRun::stop()
     m_app.stopFlag = true;
     for (HttpConnection *c : std::as_const(m_connections))
         c->cancel();
-    if (onStop)
-        onStop();
+    Q_EMIT stopped();
     m_view.setPanel1(QStringLiteral("Cancelled."));
     m_view.setPanel2({});
     m_app.pulse.pulse();
@@ -241,7 +257,7 @@ void SearchRun::onSearchBoxEnter()
 {
     if (m_view.searchText().isEmpty()) {
         m_dialogs.message(kTitle, MessageIcon::None, QStringLiteral("Please enter Web Address."));
-        return;
+        return; // the box stays up on its own; nothing waits for it
     }
     m_app.currentAddress = m_view.searchText();
     m_view.requestSearchBoxFocus();

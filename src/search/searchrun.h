@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace tunetrawl {
@@ -50,22 +49,22 @@ public:
     // Appends the search box text to its history unless an entry already contains it.
     void RememberSearchText();
 
-    // Run by stop() after the connections are cancelled (the FTP connection's quit).
-    std::function<void()> onStop;
-
     PageReception &reception() { return m_reception; }
     ResultsTree &results() { return m_results; }
 
 Q_SIGNALS:
     // After the end steps of every run.
     void finished();
+    // Stop was pressed (or the program closes): other work stops with the search.
+    void stopped();
 
 private:
     void beginRun();
     bool buildRequestList();
     QCoro::Task<> runBatches();
     QCoro::Task<> pollBatch(int batchSize);
-    void endRun(bool reportNoResults);
+    void onRequestEnded(int index, quint64 request);
+    QCoro::Task<> endRun(bool reportNoResults);
     int batchSize(int pending) const;
 
     AppState &m_app;
@@ -82,8 +81,9 @@ private:
     bool m_running = false;
     // Cleared on destruction; a suspended run checks it whenever it resumes.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    // Slots that started a request in the current batch.
-    std::array<bool, kConnectionSlots> m_started{};
+    // The request each slot started in the current batch (0: none), and whether it ended.
+    std::array<quint64, kConnectionSlots> m_request{};
+    std::array<bool, kConnectionSlots> m_ended{};
 };
 
 } // namespace tunetrawl

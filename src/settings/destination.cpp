@@ -49,23 +49,23 @@ QString Destination::subdirectoryPath(const QString &openedPath, const QString &
     return addSlash(openedPath) + name;
 }
 
-bool Destination::createDirectory(const QString &openedPath)
+QCoro::Task<bool> Destination::createDirectory(QString openedPath)
 {
-    const std::optional<QString> name = m_dialogs.input(
+    const std::optional<QString> name = co_await m_dialogs.input(
         QStringLiteral("Create Directory:"), QStringLiteral("Enter Directory Name:"), QString());
     if (!name || name->isEmpty())
-        return false;
+        co_return false;
     // Only a directory inside the opened one: a name with a separator or a "."/".."
     // would create it somewhere else.
     const bool plainName = !name->contains(QLatin1Char('/')) && *name != QLatin1String(".")
                            && *name != QLatin1String("..");
     if (openedPath.isEmpty() || !plainName
         || !QDir().mkdir(subdirectoryPath(openedPath, *name))) {
-        m_dialogs.message(QStringLiteral("TuneTrawl!"), MessageIcon::Critical,
-                          QStringLiteral("Could not create directory."));
-        return false;
+        co_await m_dialogs.message(QStringLiteral("TuneTrawl!"), MessageIcon::Critical,
+                                   QStringLiteral("Could not create directory."));
+        co_return false;
     }
-    return true;
+    co_return true;
 }
 
 bool Destination::removeDirectory(const QString &path)

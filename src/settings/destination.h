@@ -2,6 +2,7 @@
 
 #include "settings/appdirectory.h"
 
+#include <QCoroTask>
 #include <QString>
 
 namespace tunetrawl {
@@ -31,7 +32,7 @@ public:
 
     // Asks for a name and creates that directory inside `openedPath`; shows
     // "Could not create directory." when it cannot. false when nothing was created.
-    bool createDirectory(const QString &openedPath);
+    QCoro::Task<bool> createDirectory(QString openedPath);
     // Removes an empty directory; anything else fails silently.
     static bool removeDirectory(const QString &path);
 

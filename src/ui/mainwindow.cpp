@@ -444,6 +444,7 @@ void MainWindow::startUp()
     m_cfg = std::make_unique<SetupDialog>(m_settings, this);
     m_settings.setGeometrySource([this] { return WindowGeometry::fromFrame(frameGeometry()); });
     connect(&m_view, &MainView::setupRequested, this, &MainWindow::showSetup);
+    connect(m_cfg.get(), &QDialog::finished, this, &MainWindow::onSetupClosed);
 
     m_settings.setDefaultDir();
     applyStoredGeometry(m_settings.loadSettings());
@@ -491,8 +492,16 @@ void MainWindow::showEvent(QShowEvent *event)
 
 void MainWindow::showSetup(int setupTab)
 {
+    if (m_cfg->isVisible())
+        return;
     hide();
-    m_cfg->showModal(setupTab);
+    m_cfg->openModal(setupTab);
+}
+
+void MainWindow::onSetupClosed()
+{
+    if (m_exiting)
+        return;
     show();
     const QSignalBlocker block(m_tabs);
     m_tabs->setCurrentIndex(0);

@@ -80,6 +80,7 @@ private:
     void startUp();
     void applyStoredGeometry(const StoredGeometry &stored);
     void showSetup(int setupTab);
+    void onSetupClosed();
 
     AppState m_state;
     MainView m_view;

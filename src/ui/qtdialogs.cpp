@@ -1,5 +1,8 @@
 #include "ui/qtdialogs.h"
 
+#include "platform/events.h"
+
+#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -29,34 +32,68 @@ QMessageBox::Icon boxIconFor(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Opens the dialog modally and suspends until it is closed, or destroyed with its owner.
+// Returns the dialog's result code (QDialog::Rejected when it went away unanswered).
+QCoro::Task<int> openAndWait(QDialog *dialog)
+{
+    const QPointer<QDialog> guard(dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    int result = QDialog::Rejected;
+    QObject::connect(dialog, &QDialog::finished, dialog, [&result](int r) { result = r; });
+    Wakeup wake;
+    wake.on(dialog, &QDialog::finished);
+    wake.on(dialog, &QObject::destroyed);
+    dialog->open();
+    co_await wake;
+    if (guard)
+        guard->deleteLater();
+    co_return result;
+}
+
 } // namespace
 
 QtDialogs::QtDialogs(QWidget *parent) : m_parent(parent) {}
 
-void QtDialogs::message(const QString &title, MessageIcon icon, const QString &text)
+QWidget *QtDialogs::owner() const
 {
-    QMessageBox box(boxIconFor(icon), title, text, QMessageBox::Ok, m_parent);
-    box.exec();
+    // A box asked for while another window (the setup dialog) is in front belongs to it.
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    return m_parent;
 }
 
-bool QtDialogs::question(const QString &title, const QString &text)
+QCoro::Task<> QtDialogs::message(QString title, MessageIcon icon, QString text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, m_parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    auto *box = new QMessageBox(boxIconFor(icon), title, text, QMessageBox::Ok, owner());
+    co_await openAndWait(box);
+}
+
+QCoro::Task<bool> QtDialogs::question(QString title, QString text)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, title, text,
+                                QMessageBox::Yes | QMessageBox::No, owner());
+    box->setDefaultButton(QMessageBox::Yes);
     // Esc and the close box answer No.
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    box->setEscapeButton(QMessageBox::No);
+    const QPointer<QMessageBox> guard(box);
+    co_await openAndWait(box);
+    // open() ends with the pressed button's role, not its standard button: ask the box.
+    co_return guard && guard->clickedButton() == guard->button(QMessageBox::Yes);
 }
 
-std::optional<QString> QtDialogs::input(const QString &title, const QString &prompt,
-                                        const QString &defaultText)
+QCoro::Task<std::optional<QString>> QtDialogs::input(QString title, QString prompt,
+                                                     QString defaultText)
 {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
-        return std::nullopt;
-    return text;
+    auto *dialog = new QInputDialog(owner());
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(prompt);
+    dialog->setTextValue(defaultText);
+    const QPointer<QInputDialog> guard(dialog);
+    const int result = co_await openAndWait(dialog);
+    if (!guard || result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return guard->textValue();
 }
 
 } // namespace tunetrawl

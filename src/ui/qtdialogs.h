@@ -7,18 +7,21 @@
 
 namespace tunetrawl {
 
-// The dialog interface as the user sees it: modal message boxes and an input box.
+// The dialog interface as the user sees it: modal message boxes and an input box,
+// opened with open() and awaited, so no nested event loop runs while they are up.
 class QtDialogs final : public Dialogs
 {
 public:
     explicit QtDialogs(QWidget *parent = nullptr);
 
-    void message(const QString &title, MessageIcon icon, const QString &text) override;
-    bool question(const QString &title, const QString &text) override;
-    std::optional<QString> input(const QString &title, const QString &prompt,
-                                 const QString &defaultText) override;
+    QCoro::Task<> message(QString title, MessageIcon icon, QString text) override;
+    QCoro::Task<bool> question(QString title, QString text) override;
+    QCoro::Task<std::optional<QString>> input(QString title, QString prompt,
+                                              QString defaultText) override;
 
 private:
+    QWidget *owner() const;
+
     // The window may close before the logic stops asking; the boxes then have no owner.
     QPointer<QWidget> m_parent;
 };

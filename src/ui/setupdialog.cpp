@@ -299,8 +299,7 @@ QWidget *SetupDialog::buildConfigurationTab()
     m_newDir->setObjectName(QStringLiteral("cmdNewDir"));
     m_newDir->setAutoDefault(false);
     connect(m_newDir, &QPushButton::clicked, this, [this] {
-        if (m_ctrl.destination().createDirectory(m_picker->path()))
-            m_picker->refresh();
+        createDirectory();
     });
     auto *saveLayout = new QVBoxLayout(saveFrame);
     saveLayout->addWidget(m_picker, 1);
@@ -352,13 +351,20 @@ void SetupDialog::followCurrentEngine(int index)
         m_engines->selectionModel()->clear();
 }
 
-int SetupDialog::showModal(int tab)
+void SetupDialog::openModal(int tab)
 {
     m_setup.ensureLoaded();
     if (tab >= 0)
         m_setup.setCurrentTab(tab);
     render();
-    return exec();
+    setWindowModality(Qt::ApplicationModal);
+    open();
+}
+
+QCoro::Task<> SetupDialog::createDirectory()
+{
+    if (co_await m_ctrl.destination().createDirectory(m_picker->path()))
+        m_picker->refresh();
 }
 
 void SetupDialog::ok()

@@ -2,6 +2,7 @@
 
 #include "settings/mediaoption.h"
 
+#include <QCoroTask>
 #include <QDialog>
 #include <array>
 
@@ -31,8 +32,9 @@ public:
     explicit SetupDialog(SettingsController &controller, QWidget *parent = nullptr);
 
     // Loads the model when needed, selects `tab` (0 "File Types", 1 "Configuration";
-    // -1 keeps the current one) and shows the dialog modally.
-    int showModal(int tab = -1);
+    // -1 keeps the current one) and opens the dialog modally. Returns at once; finished()
+    // tells when it is closed.
+    void openModal(int tab = -1);
 
     void reject() override;
 
@@ -45,6 +47,7 @@ private:
     void render();
     void followCurrentEngine(int index);
     void ok();
+    QCoro::Task<> createDirectory();
 
     SettingsController &m_ctrl;
     Setup &m_setup;

@@ -127,11 +127,10 @@ TEST_F(Reception, EveryNotificationPulses)
     QObject::connect(&app.pulse, &Pulse::pulsed, [&] { ++pulses; });
     fake(0).documentNotified(0, HttpConnection::Running);
     fake(0).errorNotified(0, 1, QStringLiteral("e"));
-    fake(0).stateNotified(0, HttpConnection::Connected);
-    fake(0).busyNotified(0, true);
+    fake(0).requestEnded(0, 1, {RequestEnd::Outcome::Cancelled, 0, 0, {}});
     app.stopFlag = true;
     fake(0).documentNotified(0, HttpConnection::Data);
-    EXPECT_EQ(pulses, 5);
+    EXPECT_EQ(pulses, 4);
 }
 
 TEST_F(Reception, PageErrorsInOrderOfPrecedence)
@@ -159,7 +158,7 @@ TEST_F(Reception, PageErrorsInOrderOfPrecedence)
         reception->slot(0).errorCode = 0;
         fake(0).notifyData(QString::fromLatin1(c.page));
         reception->slot(0).errorCode = c.errorCode;
-        EXPECT_EQ(reception->ReportPageError(0), c.message != nullptr) << c.page;
+        EXPECT_EQ(QCoro::waitFor(reception->ReportPageError(0)), c.message != nullptr) << c.page;
         if (!c.message) {
             EXPECT_TRUE(dialogs.shown.isEmpty()) << c.page;
             continue;
@@ -177,7 +176,7 @@ TEST_F(Reception, NotificationsForUnknownSlotsAreIgnored)
     fake(0).documentNotified(22, HttpConnection::Begin);
     fake(0).errorNotified(99, 1, QStringLiteral("x"));
     fake(0).stateNotified(-5, 6);
-    EXPECT_FALSE(reception->ReportPageError(40));
+    EXPECT_FALSE(QCoro::waitFor(reception->ReportPageError(40)));
     SUCCEED();
 }
 

@@ -59,15 +59,24 @@ public:
                 events << QStringLiteral("doc%1").arg(state);
             if (state != HttpConnection::Data)
                 return;
-            const QString chunk = m_connection.readChunk();
             maxChunk = std::max<qint64>(maxChunk, m_connection.bytesSoFar() - lastBytes);
             lastBytes = m_connection.bytesSoFar();
-            received += chunk.size();
-            if (keepText)
-                text += chunk;
             if (onData)
                 onData();
         });
+        connect(&connection, &HttpConnection::received, this, [this](int index, const QString &chunk) {
+            check(index);
+            received += chunk.size();
+            if (keepText)
+                text += chunk;
+        });
+        connect(&connection, &HttpConnection::requestEnded, this,
+                [this](int index, quint64, const RequestEnd &end) {
+                    check(index);
+                    static const char *const names[] = {"end-document", "end-error", "end-cancelled"};
+                    events << names[int(end.outcome)];
+                    lastEnd = end;
+                });
     }
 
     // A real event loop: QTest::qWaitFor naps 10 ms between rounds, which makes
@@ -95,6 +104,7 @@ public:
     int errorCode = 0;
     QString errorText;
     bool done = false;
+    RequestEnd lastEnd;
     std::function<void()> onData;
 
 private:
@@ -102,8 +112,8 @@ private:
     HttpConnection &m_connection;
 };
 
-const QStringList Delivered = {"busy", "state4", "doc1", "doc3", "doc5", "state6", "idle"};
-const QStringList FailedAtOnce = {"busy", "error", "state6", "idle"};
+const QStringList Delivered = {"busy", "state4", "doc1", "doc3", "doc5", "state6", "idle", "end-document"};
+const QStringList FailedAtOnce = {"busy", "error", "state6", "idle", "end-error"};
 
 QByteArray longMultibytePage()
 {
@@ -159,7 +169,7 @@ TEST(QtHttpConnection, PageInManySmallPartsArrivesWholeAndInOrder)
     EXPECT_EQ(connection.transferState(), HttpConnection::End);
     EXPECT_EQ(connection.bytesSoFar(), body.size());
     EXPECT_EQ(connection.totalBytes(), body.size());
-    EXPECT_EQ(connection.readChunk(), QString());
+    EXPECT_EQ(recorder.lastEnd.httpStatus, 200);
 }
 
 TEST(QtHttpConnection, HttpErrorPagesAreDocuments)
@@ -217,9 +227,9 @@ TEST(QtHttpConnection, RequestsWithoutAnHttpAnswerReportAnError)
          FailedAtOnce},
         {"never answers", server.url("/silent"), QNetworkReply::TimeoutError, FailedAtOnce},
         {"cut mid-body", server.url("/cut"), QNetworkReply::RemoteHostClosedError,
-         {"busy", "state4", "doc1", "doc3", "error", "state6", "idle"}},
+         {"busy", "state4", "doc1", "doc3", "error", "state6", "idle", "end-error"}},
         {"stalls mid-body", server.url("/stalls"), QNetworkReply::TimeoutError,
-         {"busy", "state4", "doc1", "doc3", "error", "state6", "idle"}},
+         {"busy", "state4", "doc1", "doc3", "error", "state6", "idle", "end-error"}},
         {"unsupported scheme", QStringLiteral("gopher://127.0.0.1/x"),
          QNetworkReply::ProtocolUnknownError, FailedAtOnce},
     };
@@ -277,16 +287,17 @@ TEST(QtHttpConnection, CancelSilencesTheConnectionAtOnce)
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return connection.stateText() == "Disconnected"; }, 5000));
         QTest::qWait(200);
-        EXPECT_EQ(recorder.events, (QStringList{"busy", "state4", "doc1", "doc3"}));
+        EXPECT_EQ(recorder.events, (QStringList{"busy", "state4", "doc1", "doc3", "end-cancelled"}));
         EXPECT_LT(recorder.received, 400);
     }
     {
-        // A cancel before the event loop ran leaves no trace either.
+        // A cancel before the event loop ran leaves no trace but the request's end.
         Recorder recorder(connection);
         connection.requestDocument(server.url("/trickle"));
         connection.cancel();
-        QTest::qWait(100);
         EXPECT_TRUE(recorder.events.isEmpty());
+        QTest::qWait(100);
+        EXPECT_EQ(recorder.events, QStringList{"end-cancelled"});
     }
     {
         // The connection is reusable, and a new request replaces a running one silently.
@@ -294,7 +305,7 @@ TEST(QtHttpConnection, CancelSilencesTheConnectionAtOnce)
         connection.requestDocument(server.url("/trickle"));
         connection.requestDocument(server.url("/quick"));
         ASSERT_TRUE(recorder.waitDone());
-        EXPECT_EQ(recorder.events, Delivered);
+        EXPECT_EQ(recorder.events, QStringList{"end-cancelled"} + Delivered);
         EXPECT_EQ(recorder.text, "<html>quick</html>");
     }
 }

@@ -262,7 +262,7 @@ TEST_F(Search, StopDuringABatch)
     for (auto &f : fakes)
         f->defaultReply = FakeHttpConnection::Reply::hanging(); // never answers
     int stopHooks = 0;
-    run->onStop = [&] { ++stopHooks; };
+    QObject::connect(run.get(), &SearchRun::stopped, [&] { ++stopHooks; });
     run->start();
     ASSERT_TRUE(waitUntil([this] { return fake(9).requestedAddresses().size() == 1; }, 5000));
     runEventsFor(50);
@@ -282,7 +282,7 @@ TEST_F(Search, StopDuringABatch)
     EXPECT_EQ(requests.count(), 2);
 }
 
-TEST_F(Search, WaitingOnSlowEnginesDoesNotSpin)
+TEST_F(Search, TheBatchEndsWithTheEndsOfItsRequests)
 {
     addEngines(3);
     for (auto &f : fakes)
@@ -290,17 +290,19 @@ TEST_F(Search, WaitingOnSlowEnginesDoesNotSpin)
     run->start();
     ASSERT_TRUE(waitUntil([this] { return fake(2).requestedAddresses().size() == 1; }, 5000));
     runEventsFor(20);
-    const int before = fake(0).stateReads;
-    runEventsFor(300);
-    EXPECT_LE(fake(0).stateReads - before, 2); // a spinning poll reads it thousands of times
-    // a tick re-checks, an answer ends the wait
+    // An idle-looking state text is no end: only the requests' own ends count.
+    fake(0).setStateText(QStringLiteral("Disconnected"));
     app.tick();
     runEventsFor(20);
-    EXPECT_GT(fake(0).stateReads, before);
     EXPECT_TRUE(run->isRunning());
-    for (int i = 0; i < 3; ++i)
-        fake(i).notifyEnd();
+    fake(0).notifyEnd();
+    fake(1).notifyError(7, QStringLiteral("refused"));
+    app.tick();
+    runEventsFor(20);
+    EXPECT_TRUE(run->isRunning());
+    fake(2).notifyEnd();
     EXPECT_TRUE(waitUntil([this] { return !run->isRunning(); }, 5000));
+    EXPECT_EQ(fake(0).stateReads, 1); // once, for the status panel at its end; never polled
 }
 
 TEST_F(Search, WaitingNamesTheSlowEngineOnceAnotherIsDone)

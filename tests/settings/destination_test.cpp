@@ -96,7 +96,7 @@ TEST_F(DestinationTest, CreateDirectory)
     dialogs.inputAnswers = {QStringLiteral("Live Sets"), std::nullopt, QString(),
                             QStringLiteral("Live Sets"), QStringLiteral("../escape"),
                             QStringLiteral("x/y")};
-    EXPECT_TRUE(dest().createDirectory(opened));
+    EXPECT_TRUE(QCoro::waitFor(dest().createDirectory(opened)));
     EXPECT_TRUE(QFileInfo(opened + "/Live Sets").isDir());
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].kind, FakeDialogs::Kind::Input);
@@ -105,14 +105,14 @@ TEST_F(DestinationTest, CreateDirectory)
     // The opened directory and the destination do not follow the new directory.
     EXPECT_EQ(app->destDir, opened + '/');
 
-    EXPECT_FALSE(dest().createDirectory(opened)); // Cancel
-    EXPECT_FALSE(dest().createDirectory(opened)); // empty answer
+    EXPECT_FALSE(QCoro::waitFor(dest().createDirectory(opened))); // Cancel
+    EXPECT_FALSE(QCoro::waitFor(dest().createDirectory(opened))); // empty answer
     EXPECT_EQ(dialogs.shown.size(), 3);
 
     // Existing name, and names that would leave the opened directory.
     for (int i = 0; i < 3; ++i) {
         dialogs.shown.clear();
-        EXPECT_FALSE(dest().createDirectory(opened));
+        EXPECT_FALSE(QCoro::waitFor(dest().createDirectory(opened)));
         ASSERT_EQ(dialogs.shown.size(), 2);
         EXPECT_EQ(dialogs.shown[1].text, "Could not create directory.");
         EXPECT_EQ(dialogs.shown[1].icon, MessageIcon::Critical);

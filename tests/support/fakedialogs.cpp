@@ -2,22 +2,22 @@
 
 namespace tunetrawl {
 
-void FakeDialogs::message(const QString &title, MessageIcon icon, const QString &text)
+QCoro::Task<> FakeDialogs::message(QString title, MessageIcon icon, QString text)
 {
     shown.append({Kind::Message, title, icon, text});
+    co_return;
 }
 
-bool FakeDialogs::question(const QString &title, const QString &text)
+QCoro::Task<bool> FakeDialogs::question(QString title, QString text)
 {
     shown.append({Kind::Question, title, MessageIcon::Question, text});
-    return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
+    co_return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
 }
 
-std::optional<QString> FakeDialogs::input(const QString &title, const QString &prompt,
-                                          const QString &)
+QCoro::Task<std::optional<QString>> FakeDialogs::input(QString title, QString prompt, QString)
 {
     shown.append({Kind::Input, title, MessageIcon::None, prompt});
-    return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.takeFirst();
+    co_return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.takeFirst();
 }
 
 QStringList FakeDialogs::texts() const

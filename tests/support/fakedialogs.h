@@ -8,7 +8,7 @@
 
 namespace tunetrawl {
 
-// Records every dialog the logic shows and answers from a script.
+// Records every dialog the logic shows and answers from a script, at once.
 class FakeDialogs final : public Dialogs
 {
 public:
@@ -21,10 +21,10 @@ public:
         QString text;
     };
 
-    void message(const QString &title, MessageIcon icon, const QString &text) override;
-    bool question(const QString &title, const QString &text) override;
-    std::optional<QString> input(const QString &title, const QString &prompt,
-                                 const QString &defaultText) override;
+    QCoro::Task<> message(QString title, MessageIcon icon, QString text) override;
+    QCoro::Task<bool> question(QString title, QString text) override;
+    QCoro::Task<std::optional<QString>> input(QString title, QString prompt,
+                                              QString defaultText) override;
 
     // Answers used in order; when the script runs dry, questions answer No and inputs cancel.
     QList<bool> questionAnswers;

@@ -11,24 +11,28 @@ FakeHttpConnection::FakeHttpConnection(int index, QObject *parent) : HttpConnect
 void FakeHttpConnection::cancel()
 {
     calls << QStringLiteral("cancel");
+    if (const quint64 request = std::exchange(m_openRequest, 0))
+        QTimer::singleShot(0, this, [this, request] {
+            Q_EMIT requestEnded(index(), request, {RequestEnd::Outcome::Cancelled, 0, 0, {}});
+        });
     ++m_generation;
     m_state = QStringLiteral("Disconnected");
     m_transferState = 0;
-    m_pending.clear();
 }
 
-void FakeHttpConnection::requestDocument(const QString &address, const QString &)
+quint64 FakeHttpConnection::requestDocument(const QString &address, const QString &)
 {
     calls << QStringLiteral("request ") + address;
     const quint64 generation = ++m_generation;
+    m_openRequest = generation;
     m_state = QStringLiteral("Connecting");
     m_transferState = Running;
     m_total = 0;
     m_soFar = 0;
-    m_pending.clear();
     std::optional<Reply> reply = replies.isEmpty() ? defaultReply : replies.takeFirst();
     if (reply && !reply->hang)
         QTimer::singleShot(0, this, [this, generation, r = *reply] { playStep(generation, r, 0); });
+    return generation;
 }
 
 void FakeHttpConnection::playStep(quint64 generation, Reply reply, int step)
@@ -52,11 +56,6 @@ void FakeHttpConnection::playStep(quint64 generation, Reply reply, int step)
         QTimer::singleShot(0, this, [this, generation, reply, step] {
             playStep(generation, reply, step + 1);
         });
-}
-
-QString FakeHttpConnection::readChunk()
-{
-    return std::exchange(m_pending, QString());
 }
 
 QStringList FakeHttpConnection::requestedAddresses() const
@@ -83,17 +82,21 @@ void FakeHttpConnection::notifyData(const QString &chunk, qint64 totalBytes)
     m_transferState = Data;
     m_total = totalBytes;
     m_soFar += chunk.size();
-    m_pending += chunk;
-    Q_EMIT documentNotified(index(), Data);
+    const quint64 generation = m_generation;
+    Q_EMIT received(index(), chunk);
+    if (generation == m_generation)
+        Q_EMIT documentNotified(index(), Data);
 }
 
-void FakeHttpConnection::notifyEnd()
+void FakeHttpConnection::notifyEnd(int httpStatus)
 {
     m_state = QStringLiteral("Disconnected");
     m_transferState = End;
     Q_EMIT documentNotified(index(), End);
     Q_EMIT stateNotified(index(), Disconnected);
     Q_EMIT busyNotified(index(), false);
+    Q_EMIT requestEnded(index(), std::exchange(m_openRequest, 0),
+                        {RequestEnd::Outcome::Document, httpStatus, 0, {}});
 }
 
 void FakeHttpConnection::notifyError(int code, const QString &description)
@@ -103,6 +106,8 @@ void FakeHttpConnection::notifyError(int code, const QString &description)
     m_state = QStringLiteral("Disconnected");
     Q_EMIT stateNotified(index(), Disconnected);
     Q_EMIT busyNotified(index(), false);
+    Q_EMIT requestEnded(index(), std::exchange(m_openRequest, 0),
+                        {RequestEnd::Outcome::TransportError, 0, code, description});
 }
 
 FakeConnections makeFakeConnections()

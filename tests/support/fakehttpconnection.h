@@ -37,7 +37,7 @@ public:
     explicit FakeHttpConnection(int index, QObject *parent = nullptr);
 
     void cancel() override;
-    void requestDocument(const QString &address, const QString &outputFile = {}) override;
+    quint64 requestDocument(const QString &address, const QString &outputFile = {}) override;
     QString stateText() const override
     {
         ++stateReads;
@@ -46,7 +46,6 @@ public:
     int transferState() const override { return m_transferState; }
     qint64 totalBytes() const override { return m_total; }
     qint64 bytesSoFar() const override { return m_soFar; }
-    QString readChunk() override;
 
     // "cancel" or "request <address>", in order.
     QStringList calls;
@@ -64,8 +63,9 @@ public:
     void setStateText(const QString &text) { m_state = text; }
     void notifyBegin();
     void notifyData(const QString &chunk, qint64 totalBytes = 0);
-    // Transfer finished: state "Disconnected", document end, state 6 and busy false.
-    void notifyEnd();
+    // Transfer finished: state "Disconnected", document end, state 6, busy false and
+    // the request's end.
+    void notifyEnd(int httpStatus = 200);
     void notifyError(int code, const QString &description);
 
 private:
@@ -75,8 +75,8 @@ private:
     int m_transferState = 0;
     qint64 m_total = 0;
     qint64 m_soFar = 0;
-    QString m_pending;
     quint64 m_generation = 0;
+    quint64 m_openRequest = 0;
 };
 
 using FakeConnections = std::vector<std::unique_ptr<FakeHttpConnection>>;

@@ -153,19 +153,13 @@ TEST(MainWindow, SetupOptionsTabHidesTheWindowWhileTheDialogIsOpen)
     TestWindow t;
     t.w.show();
     auto *tabs = t.w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
-    bool windowHidden = false;
-    bool dialogShown = false;
-    QTimer::singleShot(0, [&] {
-        windowHidden = !t.w.isVisible();
-        QWidget *modal = QApplication::activeModalWidget();
-        dialogShown = modal && modal->objectName() == QStringLiteral("frmCfg");
-        if (modal)
-            modal->close();
-    });
     tabs->setCurrentIndex(1);
-    EXPECT_TRUE(windowHidden);
-    EXPECT_TRUE(dialogShown);
-    EXPECT_TRUE(t.w.isVisible());
+    QWidget *modal = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&modal] { return (modal = QApplication::activeModalWidget()); }));
+    EXPECT_EQ(modal->objectName(), QStringLiteral("frmCfg"));
+    EXPECT_FALSE(t.w.isVisible());
+    modal->close();
+    EXPECT_TRUE(QTest::qWaitFor([&t] { return t.w.isVisible(); }));
     EXPECT_EQ(tabs->currentIndex(), 0);
 }
 

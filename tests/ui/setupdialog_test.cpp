@@ -302,7 +302,11 @@ TEST_F(SetupDialogTest, CloseBoxSavesUnloadsAndTheNextShowReloads)
         EXPECT_EQ(field("txtName")->text(), "Reloaded");
         QTest::mouseClick(child<QPushButton>("cmdOK"), Qt::LeftButton);
     });
-    EXPECT_EQ(dialog->showModal(1), QDialog::Accepted);
+    int result = -1;
+    QObject::connect(dialog.get(), &QDialog::finished, [&result](int r) { result = r; });
+    dialog->openModal(1);
+    ASSERT_TRUE(QTest::qWaitFor([&result] { return result != -1; }));
+    EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(setup->isLoaded());
 }
 
