@@ -13,6 +13,8 @@
 #include "settings/setup.h"
 #include "support/fakedialogs.h"
 #include "support/fakehttpconnection.h"
+#include "support/testprogram.h"
+#include "search/searchrun.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -68,23 +70,18 @@ QString makePage(qsizetype bytes)
     return page;
 }
 
+// The whole program with fake connections; pages go through the real reception path.
 struct Pipeline
 {
-    AppState app;
-    MainView view;
-    Setup setup;
-    ItemList tree;
-    ItemList sites;
-    FakeDialogs dialogs;
-    ResultsTree results{tree, sites, setup, view};
-    FakeConnections fakes = makeFakeConnections();
-    std::unique_ptr<PageReception> reception;
+    TestProgram t;
+    ItemList &tree = t.program->tree();
+    FakeHttpConnection &connection = t.fake(0);
 
     Pipeline()
     {
-        reception = std::make_unique<PageReception>(app, view, dialogs, results, asConnections(fakes));
-        reception->slot(0).engineName = QStringLiteral("Bench");
-        reception->slot(0).addressTemplate = QStringLiteral("http://engine.example/find?q=|");
+        ConnectionSlot &slot = t.program->search().reception().slot(0);
+        slot.engineName = QStringLiteral("Bench");
+        slot.addressTemplate = QStringLiteral("http://engine.example/find?q=|");
     }
 };
 
@@ -95,7 +92,7 @@ void BM_ReceiveAndExtract(benchmark::State &state)
     for (qsizetype at = 0; at < page.size(); at += kChunk)
         chunks << page.mid(at, kChunk);
     Pipeline p;
-    FakeHttpConnection &connection = *p.fakes.front();
+    FakeHttpConnection &connection = p.connection;
     for (auto _ : state) {
         state.PauseTiming();
         p.tree.clear();
@@ -125,7 +122,7 @@ void BM_PageWithoutClosingTags(benchmark::State &state)
     for (qsizetype at = 0; at < page.size(); at += kChunk)
         chunks << page.mid(at, kChunk);
     Pipeline p;
-    FakeHttpConnection &connection = *p.fakes.front();
+    FakeHttpConnection &connection = p.connection;
     for (auto _ : state) {
         state.PauseTiming();
         p.tree.clear();

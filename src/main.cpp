@@ -1,5 +1,7 @@
+#include "app/program.h"
 #include "platform/terminationwatcher.h"
 #include "ui/mainwindow.h"
+#include "ui/qtdialogs.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
@@ -16,7 +18,10 @@ int main(int argc, char **argv)
     // Users behind a proxy set it for the whole desktop (http_proxy and friends).
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
-    MainWindow window;
+    QtDialogs dialogs;
+    Program program(Program::Environment::forThisProgram(), dialogs);
+    MainWindow window(program);
+    dialogs.setParent(&window);
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &window, &QWidget::close);
     window.show();

@@ -1,5 +1,7 @@
 #include "ui/mainwindow.h"
 
+#include "search/searchrun.h"
+#include "settings/settingscontroller.h"
 #include "ui/handpointer.h"
 #include "ui/setupdialog.h"
 #include "ui/twips.h"
@@ -96,30 +98,11 @@ QListView *makeList(QWidget *parent, const char *name, const QString &hint)
 
 } // namespace
 
-namespace {
-std::unique_ptr<SettingsStore> openStore(const QString &file)
+MainWindow::MainWindow(Program &program, QWidget *parent)
+    : QMainWindow(parent), m_program(program), m_view(program.view())
 {
-    return file.isEmpty() ? std::make_unique<SettingsStore>() : std::make_unique<SettingsStore>(file);
-}
-} // namespace
-
-MainWindow::MainWindow(const Environment &environment, QWidget *parent)
-    : QMainWindow(parent),
-      m_dialogs(environment.dialogs ? *environment.dialogs : m_qtDialogs),
-      m_store(openStore(environment.settingsFile)),
-      m_settings(*m_store, m_state, m_view, m_setup, m_dialogs, environment.paths)
-{
-    QList<HttpConnection *> connections;
-    for (int i = 0; i < kConnectionSlots; ++i) {
-        m_http.push_back(std::make_unique<QtHttpConnection>(i));
-        connections << m_http.back().get();
-    }
-    m_search = std::make_unique<SearchRun>(m_state, m_view, m_setup, m_tree, m_requests, m_siteList,
-                                           m_dialogs, connections, environment.serverHost);
-
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("TuneTrawl! v") + QStringLiteral("2.1"));
-    m_state.startTimer();
 
     m_hand = new HandPointer(this);
     buildMenus();
@@ -162,7 +145,7 @@ void MainWindow::buildMenus()
     QMenu *menuFile = menuBar()->addMenu(QStringLiteral("&File"));
     menuFile->setObjectName(QStringLiteral("menuFile"));
     m_menuStart = addEntry(menuFile, "menuStart", QStringLiteral("&Search"));
-    connect(m_menuStart, &QAction::triggered, this, [this] { m_search->start(); });
+    connect(m_menuStart, &QAction::triggered, this, [this] { m_program.search().start(); });
     m_menuExit = addEntry(menuFile, "menuExit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
     connect(m_menuExit, &QAction::triggered, this, &MainWindow::close);
 
@@ -203,7 +186,7 @@ void MainWindow::buildSearchTab(QWidget *page)
     m_comboSearch->setInsertPolicy(QComboBox::NoInsert);
     m_comboSearch->setGeometry(twipsRect(120, 420, 2600, 330));
     connect(m_comboSearch, &QComboBox::editTextChanged, &m_view, &MainView::setSearchText);
-    connect(m_comboSearch->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_search->onSearchBoxEnter(); });
+    connect(m_comboSearch->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_program.search().onSearchBoxEnter(); });
     m_comboSearch->lineEdit()->installEventFilter(this);
 
     auto *lblExample = makeLabel(m_frameAddress, "lblExample",
@@ -224,8 +207,8 @@ void MainWindow::buildSearchTab(QWidget *page)
         b->setAutoRaise(true);
         m_hand->watch(b);
     }
-    connect(m_cmdSearch, &QToolButton::clicked, this, [this] { m_search->start(); });
-    connect(m_cmdStopB, &QToolButton::clicked, this, [this] { m_search->stop(); });
+    connect(m_cmdSearch, &QToolButton::clicked, this, [this] { m_program.search().start(); });
+    connect(m_cmdStopB, &QToolButton::clicked, this, [this] { m_program.search().stop(); });
     m_lblDo = makeLabel(m_frameAddress, "lblDo", QStringLiteral("Search"));
     m_lblDo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_lblDo->setGeometry(twipsRect(2760, 720, 780, 255));
@@ -249,7 +232,7 @@ void MainWindow::buildSearchTab(QWidget *page)
     m_lstTree = makeList(m_frameElements, "lstTree", QStringLiteral("Double click item to download"));
     m_lstTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_lstTree->setModel(new TypeIconModel(typeSlotIcons(), m_lstTree));
-    static_cast<TypeIconModel *>(m_lstTree->model())->setSourceModel(&m_tree);
+    static_cast<TypeIconModel *>(m_lstTree->model())->setSourceModel(&m_program.tree());
     m_progBar = new QProgressBar(m_frameElements);
     m_progBar->setObjectName(QStringLiteral("progBar"));
     m_progBar->setTextVisible(false);
@@ -262,10 +245,10 @@ void MainWindow::buildSearchTab(QWidget *page)
 
     m_frameSites = makeFrame(page, "frameSites", QStringLiteral("Verified FTP Sites"));
     m_lstSites = makeList(m_frameSites, "lstSites", QStringLiteral("Double click to launch FTP client"));
-    m_lstSites->setModel(&m_sites);
+    m_lstSites->setModel(&m_program.sites());
     m_frameFiles = makeFrame(page, "frameFiles", QStringLiteral("Files Downloaded (0)"));
     m_lstFiles = makeList(m_frameFiles, "lstFiles", QStringLiteral("Double click to play file"));
-    m_lstFiles->setModel(&m_files);
+    m_lstFiles->setModel(&m_program.files());
 
     m_frameAD = makeFrame(page, "frameAD", {});
     auto *label1 = makeLabel(m_frameAD, "Label1", QStringLiteral("Thinking About Buying?"));
@@ -356,7 +339,7 @@ void MainWindow::render()
     m_menuExportSel->setEnabled(files);
 
     m_lstTree->setVisible(m_view.treeVisible());
-    m_lstTree->setUpdatesEnabled(m_tree.displaySwitch1());
+    m_lstTree->setUpdatesEnabled(m_program.tree().displaySwitch1());
     m_menuDebug->setChecked(m_view.debugOn());
 }
 
@@ -441,16 +424,13 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::startUp()
 {
-    m_cfg = std::make_unique<SetupDialog>(m_settings, this);
-    m_settings.setGeometrySource([this] { return WindowGeometry::fromFrame(frameGeometry()); });
+    m_cfg = std::make_unique<SetupDialog>(m_program.settings(), this);
+    m_program.settings().setGeometrySource([this] { return WindowGeometry::fromFrame(frameGeometry()); });
     connect(&m_view, &MainView::setupRequested, this, &MainWindow::showSetup);
     connect(m_cfg.get(), &QDialog::finished, this, &MainWindow::onSetupClosed);
 
-    m_settings.setDefaultDir();
-    applyStoredGeometry(m_settings.loadSettings());
-    m_settings.enableAll(true);
     m_tabs->setCurrentIndex(0);
-    m_settings.restoreViewOption();
+    applyStoredGeometry(m_program.startUp());
 }
 
 void MainWindow::applyStoredGeometry(const StoredGeometry &stored)
@@ -536,8 +516,7 @@ void MainWindow::exitProgram()
     if (m_exiting)
         return;
     m_exiting = true;
-    m_search->stop();
-    m_settings.saveSettings();
+    m_program.shutDown();
     // Nothing else may keep the program alive once the main window goes.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

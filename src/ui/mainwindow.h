@@ -1,15 +1,7 @@
 #pragma once
 
-#include "platform/appstate.h"
-#include "platform/itemlist.h"
-#include "platform/mainview.h"
-#include "platform/settingsstore.h"
-#include "settings/appdirectory.h"
-#include "settings/settingscontroller.h"
-#include "search/qthttpconnection.h"
-#include "search/searchrun.h"
-#include "settings/setup.h"
-#include "ui/qtdialogs.h"
+#include "app/program.h"
+#include "settings/windowgeometry.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -32,33 +24,23 @@ namespace tunetrawl {
 class HandPointer;
 class SetupDialog;
 
-// frmMain: owns everything that lives as long as the program and renders the
-// main view model. No logic lives here beyond wiring.
+// frmMain: builds the widgets of the main window and renders the program's main view
+// model; everything that lives as long as the program belongs to the program object.
 class MainWindow final : public QMainWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainWindow)
 public:
-    // Where the window keeps its settings and files; tests point both at temporary places.
-    struct Environment
-    {
-        QString settingsFile; // empty: the user's settings store
-        AppPaths paths;
-        QString serverHost = QStringLiteral(TUNETRAWL_SERVER_HOST); // the maker's search server
-        Dialogs *dialogs = nullptr; // not owned; null: modal boxes over the window
-        static Environment forThisProgram() { return {{}, AppPaths::forThisProgram()}; }
-    };
-
-    MainWindow() : MainWindow(Environment::forThisProgram()) {}
-    explicit MainWindow(const Environment &environment, QWidget *parent = nullptr);
+    explicit MainWindow(Program &program, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    AppState &appState() { return m_state; }
-    MainView &view() { return m_view; }
-    Setup &setup() { return m_setup; }
-    ItemList &tree() { return m_tree; }
-    SettingsController &settings() { return m_settings; }
-    SearchRun &search() { return *m_search; }
+    Program &program() { return m_program; }
+    AppState &appState() { return m_program.state(); }
+    MainView &view() { return m_program.view(); }
+    Setup &setup() { return m_program.setup(); }
+    ItemList &tree() { return m_program.tree(); }
+    SettingsController &settings() { return m_program.settings(); }
+    SearchRun &search() { return m_program.search(); }
     SetupDialog &setupDialog() { return *m_cfg; }
 
     // The layout rule; also run by the tab strip before anything else.
@@ -82,21 +64,9 @@ private:
     void showSetup(int setupTab);
     void onSetupClosed();
 
-    AppState m_state;
-    MainView m_view;
-    Setup m_setup;
-    ItemList m_tree;     // lstTree
-    ItemList m_requests; // lstTemp
-    ItemList m_siteList; // lstHTML
-    ItemList m_sites;    // lstSites
-    ItemList m_files;    // lstFiles
-    QtDialogs m_qtDialogs{this};
-    Dialogs &m_dialogs;
-    std::unique_ptr<SettingsStore> m_store;
-    SettingsController m_settings;
-    std::unique_ptr<SetupDialog> m_cfg; // after m_settings: it refers to it
-    std::vector<std::unique_ptr<QtHttpConnection>> m_http; // HTTP1(0..21)
-    std::unique_ptr<SearchRun> m_search;
+    Program &m_program;
+    MainView &m_view;
+    std::unique_ptr<SetupDialog> m_cfg;
 
     QSize m_storedOuterSize{-1, -1};
     bool m_exiting = false;

@@ -13,6 +13,7 @@ class QtDialogs final : public Dialogs
 {
 public:
     explicit QtDialogs(QWidget *parent = nullptr);
+    void setParent(QWidget *parent) { m_parent = parent; }
 
     QCoro::Task<> message(QString title, MessageIcon icon, QString text) override;
     QCoro::Task<bool> question(QString title, QString text) override;

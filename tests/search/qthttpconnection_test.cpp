@@ -1,4 +1,5 @@
 #include "search/qthttpconnection.h"
+#include "support/eventwait.h"
 #include "support/httptestserver.h"
 
 #include <QEventLoop>
@@ -122,15 +123,6 @@ QByteArray longMultibytePage()
         body += "<a href=\"http://x.example/Mot\xc3\xb6rhead-\xe6\x97\xa5\xe6\x9c\xac-"
                 + QByteArray::number(i) + ".mp3\">\xf0\x9f\x8e\xb5 song</a>\n";
     return body + "</body></html>";
-}
-
-quint16 refusedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 // Heap bytes in use now (the resident size says little under the address

@@ -7,7 +7,9 @@
 #include "search/searchrun.h"
 #include "settings/setup.h"
 #include "support/fakedialogs.h"
+#include "support/eventwait.h"
 #include "support/httptestserver.h"
+#include "support/testprogram.h"
 
 #include <QEventLoop>
 #include <QTcpServer>
@@ -42,15 +44,6 @@ bool runEventsUntil(Predicate done, int timeoutMs)
     return done();
 }
 
-quint16 refusedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 // Standard strings, so that a failure prints readable texts.
 std::set<std::string> links(const ItemList &list)
 {
@@ -70,37 +63,22 @@ std::vector<std::string> texts(const FakeDialogs &dialogs)
 
 struct LoopbackSearch : ::testing::Test
 {
-    AppState app;
-    MainView view;
-    ::Setup setup;
-    ItemList tree;
-    ItemList requests;
-    ItemList sites;
-    FakeDialogs dialogs;
     HttpTestServer engines;
     HttpTestServer maker;
-    std::vector<std::unique_ptr<QtHttpConnection>> connections;
-    std::unique_ptr<SearchRun> run;
+    TestProgram p{TestProgram::Connections::Real, QStringLiteral("127.0.0.1:%1").arg(maker.port())};
+    AppState &app = p.program->state();
+    MainView &view = p.program->view();
+    tunetrawl::Setup &setup = p.program->setup();
+    ItemList &tree = p.program->tree();
+    ItemList &requests = p.program->requests();
+    ItemList &sites = p.program->siteList();
+    FakeDialogs &dialogs = p.dialogs;
+    SearchRun *run = &p.program->search();
 
     LoopbackSearch()
     {
-        QList<HttpConnection *> list;
-        for (int i = 0; i < kConnectionSlots; ++i) {
-            connections.push_back(std::make_unique<QtHttpConnection>(i, 10s));
-            list << connections.back().get();
-        }
-        run = std::make_unique<SearchRun>(app, view, setup, tree, requests, sites, dialogs, list,
-                                          QStringLiteral("127.0.0.1:%1").arg(maker.port()));
+        p.program->startUp(); // an empty engine list; the tests add theirs
         view.setSearchText(QStringLiteral("blue moon"));
-        app.startTimer();
-    }
-    ~LoopbackSearch() override
-    {
-        if (run->isRunning()) {
-            run->stop();
-            if (!runEventsUntil([this] { return !run->isRunning(); }, 5000))
-                ADD_FAILURE() << "the run did not end";
-        }
     }
 
     void addEngine(const QString &name, const QString &addressTemplate, int checked = 1)
@@ -114,8 +92,10 @@ struct LoopbackSearch : ::testing::Test
     }
     bool allDisconnected() const
     {
-        return std::all_of(connections.begin(), connections.end(),
-                           [](const auto &c) { return c->stateText() == u"Disconnected"; });
+        for (int i = 0; i < kConnectionSlots; ++i)
+            if (p.program->connection(i).stateText() != u"Disconnected")
+                return false;
+        return true;
     }
 };
 

@@ -1,4 +1,6 @@
+#include "search/searchrun.h"
 #include "support/fakedialogs.h"
+#include "support/testprogram.h"
 #include "support/httptestserver.h"
 #include "ui/mainwindow.h"
 
@@ -29,20 +31,12 @@ TEST(MainWindowSearch, EnterInTheSearchBoxRunsASearchAndShowsTheResults)
         "</body></html>";
     server.setResponse("/find", HttpTestServer::page(page, 17, std::chrono::milliseconds(2)));
 
-    QTemporaryDir dir;
-    ItemList engines;
-    engines.append(QStringLiteral("Corvane Laboratories"), QStringLiteral("http://unused/|"), 0);
-    engines.append(QStringLiteral("Loop Engine"), server.url(QStringLiteral("/find?q=|")), 1);
-    ASSERT_TRUE(engines.save(dir.filePath(QStringLiteral("TuneTrawl.SRV"))));
-
-    MainWindow::Environment env;
-    env.settingsFile = dir.filePath(QStringLiteral("settings.ini"));
-    env.paths.executableDir = dir.path();
-    env.paths.userDataDir = dir.filePath(QStringLiteral("user"));
-    env.serverHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
-    FakeDialogs dialogs;
-    env.dialogs = &dialogs;
-    MainWindow w(env);
+    TestProgram p(TestProgram::Connections::Real, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    p.writeEngines({{QStringLiteral("Corvane Laboratories"), QStringLiteral("http://unused/|"), 0},
+                    {QStringLiteral("Loop Engine"), server.url(QStringLiteral("/find?q=|")), 1}});
+    Program program(p.environment(), p.dialogs); // reads the engines written above
+    FakeDialogs &dialogs = p.dialogs;
+    MainWindow w(program);
     w.show();
 
     auto *combo = w.findChild<QComboBox *>(QStringLiteral("comboSearch"));

@@ -1,3 +1,4 @@
+#include "support/testprogram.h"
 #include "ui/mainwindow.h"
 
 #include <QAction>
@@ -19,18 +20,8 @@ namespace {
 // A window whose settings and files live in a temporary directory.
 struct TestWindow
 {
-    QTemporaryDir dir;
-    MainWindow w{environment(dir)};
-
-    static MainWindow::Environment environment(const QTemporaryDir &dir)
-    {
-        MainWindow::Environment env;
-        env.settingsFile = dir.filePath(QStringLiteral("settings.ini"));
-        env.paths.executableDir = dir.path();
-        env.paths.userDataDir = dir.filePath(QStringLiteral("user"));
-        env.paths.installedEngineList = dir.filePath(QStringLiteral("none.SRV"));
-        return env;
-    }
+    TestProgram p;
+    MainWindow w{*p.program};
 };
 
 QAction *findAction(MainWindow &w, const char *name)
@@ -165,11 +156,10 @@ TEST(MainWindow, SetupOptionsTabHidesTheWindowWhileTheDialogIsOpen)
 
 TEST(MainWindow, GeometryAndSearchTextSurviveARestart)
 {
-    QTemporaryDir dir;
-    const auto env = TestWindow::environment(dir);
+    TestProgram first;
     QRect saved;
     {
-        MainWindow w(env);
+        MainWindow w(*first.program);
         w.show();
         w.move(150, 120);
         w.resize(700, 560);
@@ -177,7 +167,8 @@ TEST(MainWindow, GeometryAndSearchTextSurviveARestart)
         saved = w.frameGeometry();
         w.close();
     }
-    MainWindow again(env);
+    Program program(first.environment(), first.dialogs);
+    MainWindow again(program);
     again.show();
     QTest::qWait(50);
     EXPECT_EQ(again.frameGeometry(), saved);

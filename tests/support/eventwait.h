@@ -2,9 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTcpServer>
 #include <QTimer>
 
-using namespace tunetrawl;
+namespace tunetrawl {
 
 // Runs the event loop until `done()` holds or the time is up; checks every millisecond
 // (QTest::qWaitFor sleeps 10 ms between rounds, which makes step-by-step runs slow).
@@ -34,3 +35,15 @@ inline void runEventsFor(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// A loopback port that nothing listens on (it was free a moment ago).
+inline quint16 refusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace tunetrawl

@@ -1,0 +1,68 @@
+#include "app/program.h"
+
+#include "platform/dialogs.h"
+#include "platform/settingsstore.h"
+#include "search/connectionslot.h"
+#include "search/qthttpconnection.h"
+#include "search/searchrun.h"
+#include "settings/settingscontroller.h"
+
+namespace tunetrawl {
+
+Program::Environment Program::Environment::forThisProgram()
+{
+    Environment env;
+    env.paths = AppPaths::forThisProgram();
+    if (const QString dir = qEnvironmentVariable("TUNETRAWL_APP_DIR"); !dir.isEmpty())
+        env.paths.executableDir = dir;
+    if (const QString host = qEnvironmentVariable("TUNETRAWL_SERVER_HOST"); !host.isEmpty())
+        env.serverHost = host;
+    return env;
+}
+
+Program::Program(const Environment &environment, Dialogs &dialogs, QObject *parent)
+    : QObject(parent), m_dialogs(dialogs),
+      m_store(environment.settingsFile.isEmpty()
+                  ? std::make_unique<SettingsStore>()
+                  : std::make_unique<SettingsStore>(environment.settingsFile)),
+      m_settings(std::make_unique<SettingsController>(*m_store, m_state, m_view, m_setup,
+                                                      m_dialogs, environment.paths))
+{
+    QList<HttpConnection *> connections;
+    for (int i = 0; i < kConnectionSlots; ++i) {
+        m_http.push_back(environment.makeConnection ? environment.makeConnection(i)
+                                                    : std::make_unique<QtHttpConnection>(i));
+        connections << m_http.back().get();
+    }
+    m_search = std::make_unique<SearchRun>(m_state, m_view, m_setup, m_tree, m_requests,
+                                           m_siteList, m_dialogs, connections,
+                                           environment.serverHost);
+}
+
+Program::~Program()
+{
+    // The search refers to the connections; it goes first.
+    m_search.reset();
+    m_http.clear();
+}
+
+StoredGeometry Program::startUp()
+{
+    m_state.startTimer();
+    m_settings->setDefaultDir();
+    const StoredGeometry geometry = m_settings->loadSettings();
+    m_settings->enableAll(true);
+    m_settings->restoreViewOption();
+    return geometry;
+}
+
+void Program::shutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_search->stop();
+    m_settings->saveSettings();
+}
+
+} // namespace tunetrawl
