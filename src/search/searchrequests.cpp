@@ -44,14 +44,29 @@ QString plusTerms(QString text)
     return text.replace(u' ', u'+');
 }
 
+namespace {
+
+// Kept as typed: everything an address may hold inside a query value.
+const QByteArray kQuerySafe = QByteArrayLiteral("+-._~!$'()*,;:@/?");
+
+QString encodeTerms(QStringView terms)
+{
+    return QString::fromLatin1(terms.toUtf8().toPercentEncoding(kQuerySafe));
+}
+
+} // namespace
+
 QString requestAddress(const QString &addressTemplate, const QString &terms)
 {
+    const QString encoded = encodeTerms(terms);
     const qsizetype bar = addressTemplate.indexOf(u'|');
     QString address = bar < 0 ? addressTemplate
-                              : addressTemplate.first(bar) + terms + addressTemplate.sliced(bar + 1);
+                              : addressTemplate.first(bar) + encoded + addressTemplate.sliced(bar + 1);
     const qsizetype underscore = address.indexOf(u'_');
-    if (underscore >= 0 && !terms.isEmpty())
-        address[underscore] = terms.front();
+    if (underscore >= 0 && !terms.isEmpty()) {
+        const qsizetype firstLength = terms.front().isHighSurrogate() && terms.size() > 1 ? 2 : 1;
+        address.replace(underscore, 1, encodeTerms(QStringView(terms).first(firstLength)));
+    }
     return address;
 }
 

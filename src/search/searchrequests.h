@@ -18,6 +18,8 @@ QString plusTerms(QString text);
 
 // The address requested for an engine: the template with `terms` in place of its first
 // "|", then the first "_" of the result overwritten by the first character of `terms`.
+// Characters of `terms` that would end or split the query ("#", "&", "%", "=") or that
+// an address cannot hold are percent-encoded (UTF-8); the "+" of blanks stays.
 QString requestAddress(const QString &addressTemplate, const QString &terms);
 
 // Builds the maker's server template for the chosen view and media type into the

@@ -27,7 +27,11 @@ TEST(SearchRequests, TemplateFilling)
         {"http://e.example/_/|", " lead", "http://e.example/+/+lead"},
         {"http://e.example/find?q=|&x=|", "a b", "http://e.example/find?q=a+b&x=|"},
         {"http://e.example/_/|", "", "http://e.example/_/"},
-        {"http://e.example/find?q=|", "ä/&?", "http://e.example/find?q=ä/&?"},
+        // What would end or split the query reaches the engine encoded, the rest as typed.
+        {"http://e.example/find?q=|", "C# minor", "http://e.example/find?q=C%23+minor"},
+        {"http://e.example/find?q=|&n=10", "100% rock & roll=1", "http://e.example/find?q=100%25+rock+%26+roll%3D1&n=10"},
+        {"http://e.example/find?q=|", "ä/?\"", "http://e.example/find?q=%C3%A4/?%22"},
+        {"http://e.example/_/|", "#1", "http://e.example/%23/%231"},
     };
     for (const auto &c : cases) {
         const QString terms = plusTerms(QString::fromUtf8(c.text));
