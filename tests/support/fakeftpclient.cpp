@@ -97,7 +97,6 @@ void FakeFtpClient::quit()
 {
     ++quitCount;
     ++m_generation;
-    fileOpenAtQuit = m_file.isOpen();
     m_file.close();
     m_phase = Disconnected;
 }

@@ -60,8 +60,6 @@ public:
     QStringList logins;
     QStringList gets;
     int quitCount = 0;
-    // Whether the local file was still open when quit() was called.
-    bool fileOpenAtQuit = false;
 
 private:
     template <class Step>
