@@ -5,11 +5,12 @@
 
 #include <optional>
 
+
+namespace tunetrawl {
+
 class AppState;
 class ItemList;
 class MainView;
-
-namespace tunetrawl {
 
 class ShellOpen;
 

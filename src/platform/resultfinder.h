@@ -2,11 +2,12 @@
 
 #include <QString>
 
+
+namespace tunetrawl {
+
 class ItemList;
 class MainView;
 class SettingsStore;
-
-namespace tunetrawl {
 
 // Finds lines of the results tree by a piece of their shown text (letter case ignored)
 // and selects them: all matches at once with FindAll, otherwise one match a call,

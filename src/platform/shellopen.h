@@ -7,10 +7,11 @@
 
 #include <functional>
 
-class AppState;
-class MainView;
 
 namespace tunetrawl {
+
+class AppState;
+class MainView;
 
 // The program's one way of handing a file or an address to the desktop's "Open" action
 // (play a downloaded file, open a web site, an FTP site or the export list).

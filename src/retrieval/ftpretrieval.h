@@ -8,10 +8,11 @@
 
 #include <memory>
 
-class AppState;
-class MainView;
 
 namespace tunetrawl {
+
+class AppState;
+class MainView;
 
 class FtpClient;
 

@@ -8,11 +8,12 @@
 
 #include <memory>
 
+
+namespace tunetrawl {
+
 class AppState;
 class HttpConnection;
 class MainView;
-
-namespace tunetrawl {
 
 // Fetches one file from a web server into the destination directory over one HTTP
 // connection, then rejects what is really an error page: a file of MinimumSize bytes or

@@ -4,10 +4,11 @@
 #include <QPointer>
 #include <QString>
 
-class MainView;
 class QWidget;
 
 namespace tunetrawl {
+
+class MainView;
 
 class DebugWindow;
 

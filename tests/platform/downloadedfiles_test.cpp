@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tunetrawl;
+
 using tunetrawl::DownloadedFiles;
 using tunetrawl::ShellOpen;
 

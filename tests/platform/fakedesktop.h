@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+namespace tunetrawl {
+
 // Stands in for the desktop behind ShellOpen: records what it was asked to open (and
 // whether the busy pointer was up meanwhile) and answers as told.
 struct FakeDesktop
@@ -28,3 +30,5 @@ private:
         co_return self->answer;
     }
 };
+
+} // namespace tunetrawl

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tunetrawl;
+
 using tunetrawl::ResultFinder;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace tunetrawl;
+
 using tunetrawl::ShellOpen;
 using Outcome = ShellOpen::Outcome;
 

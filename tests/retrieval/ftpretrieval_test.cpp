@@ -1,7 +1,7 @@
 #include "platform/appstate.h"
 #include "platform/mainview.h"
 #include "retrieval/ftpretrieval.h"
-#include "search/eventwait.h"
+#include "support/eventwait.h"
 #include "support/fakeftpclient.h"
 
 #include <QCoreApplication>

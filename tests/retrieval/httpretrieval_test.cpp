@@ -1,7 +1,7 @@
 #include "platform/appstate.h"
 #include "platform/mainview.h"
 #include "retrieval/httpretrieval.h"
-#include "search/eventwait.h"
+#include "support/eventwait.h"
 #include "search/qthttpconnection.h"
 #include "support/httptestserver.h"
 
