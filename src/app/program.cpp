@@ -1,6 +1,9 @@
 #include "app/program.h"
 
 #include "platform/dialogs.h"
+#include "platform/downloadedfiles.h"
+#include "platform/resultfinder.h"
+#include "retrieval/verifiedsites.h"
 #include "platform/settingsstore.h"
 #include "search/connectionslot.h"
 #include "search/qthttpconnection.h"
@@ -37,6 +40,19 @@ Program::Program(const Environment &environment, Dialogs &dialogs, QObject *pare
     m_search = std::make_unique<SearchRun>(m_state, m_view, m_setup, m_tree, m_requests,
                                            m_siteList, m_dialogs, connections,
                                            environment.serverHost);
+    m_shell = std::make_unique<ShellOpen>(m_state, m_view, environment.openOnDesktop);
+    m_downloaded = std::make_unique<DownloadedFiles>(m_files, m_state, m_view, *m_shell);
+    m_finder = std::make_unique<ResultFinder>(m_tree, m_view, *m_store);
+    // The verified sites file is read with the settings and written with them.
+    m_settings->setSitesFile(
+        [this] {
+            if (m_verified)
+                m_verified->loadAtStartup();
+        },
+        [this] {
+            if (m_verified)
+                m_verified->save();
+        });
 }
 
 Program::~Program()
@@ -50,6 +66,7 @@ StoredGeometry Program::startUp()
 {
     m_state.startTimer();
     m_settings->setDefaultDir();
+    m_verified = std::make_unique<VerifiedSites>(m_sites, m_state.appDir);
     const StoredGeometry geometry = m_settings->loadSettings();
     m_settings->enableAll(true);
     m_settings->restoreViewOption();

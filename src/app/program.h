@@ -3,6 +3,7 @@
 #include "platform/appstate.h"
 #include "platform/itemlist.h"
 #include "platform/mainview.h"
+#include "platform/shellopen.h"
 #include "settings/appdirectory.h"
 #include "settings/setup.h"
 #include "settings/windowgeometry.h"
@@ -17,10 +18,14 @@
 namespace tunetrawl {
 
 class Dialogs;
+class DownloadedFiles;
 class HttpConnection;
+class ResultFinder;
 class SearchRun;
 class SettingsController;
 class SettingsStore;
+class ShellOpen;
+class VerifiedSites;
 
 // Everything a running program has, built and wired in one place: the program-wide
 // values, the view and setup models, the lists, the settings, the 22 HTTP connections
@@ -41,6 +46,8 @@ public:
         AppPaths paths;
         QString serverHost = QStringLiteral(TUNETRAWL_SERVER_HOST); // the maker's search server
         ConnectionFactory makeConnection; // null: real HTTP connections
+        // Hands files and addresses to the desktop; null: the real desktop.
+        ShellOpen::Opener openOnDesktop;
 
         // The installed program; TUNETRAWL_APP_DIR and TUNETRAWL_SERVER_HOST override the
         // application directory and the maker's server (the demo run uses both).
@@ -59,8 +66,14 @@ public:
     ItemList &siteList() { return m_siteList; } // lstHTML
     ItemList &sites() { return m_sites; }       // lstSites
     ItemList &files() { return m_files; }       // lstFiles
+    SettingsStore &store() { return *m_store; }
     SettingsController &settings() { return *m_settings; }
     SearchRun &search() { return *m_search; }
+    ShellOpen &shell() { return *m_shell; }
+    DownloadedFiles &downloadedFiles() { return *m_downloaded; }
+    ResultFinder &finder() { return *m_finder; }
+    // Exists from start-up on: its file lies in the application directory.
+    VerifiedSites *verifiedSites() { return m_verified.get(); }
     HttpConnection &connection(int index) { return *m_http.at(size_t(index)); }
 
     // The start-up steps that need no window, in their order; returns the stored
@@ -83,6 +96,10 @@ private:
     std::unique_ptr<SettingsController> m_settings;
     std::vector<std::unique_ptr<HttpConnection>> m_http; // HTTP1(0..21)
     std::unique_ptr<SearchRun> m_search;
+    std::unique_ptr<ShellOpen> m_shell;
+    std::unique_ptr<DownloadedFiles> m_downloaded;
+    std::unique_ptr<ResultFinder> m_finder;
+    std::unique_ptr<VerifiedSites> m_verified;
     bool m_shutDown = false;
 };
 
