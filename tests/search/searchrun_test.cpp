@@ -5,7 +5,7 @@
 #include "settings/setup.h"
 #include "support/fakedialogs.h"
 #include "support/fakehttpconnection.h"
-#include "eventwait.h"
+#include "support/eventwait.h"
 
 #include <QList>
 
