@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
   adwaita-icon-theme fonts-dejavu-core xdg-utils
   xvfb xauth x11-utils
+  pure-ftpd python3-pyftpdlib
 )
 
 install_missing() {
