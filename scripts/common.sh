@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
   adwaita-icon-theme fonts-dejavu-core xdg-utils
   xvfb xauth x11-utils
-  python3-pyftpdlib sox libsox-fmt-mp3
+  python3-pyftpdlib sox libsox-fmt-mp3 pure-ftpd
 )
 
 install_missing() {
