@@ -2,7 +2,13 @@
 
 #include "search/searchrun.h"
 #include "settings/settingscontroller.h"
+#include "platform/dialogs.h"
+#include "ui/aboutbox.h"
+#include "ui/debugswitch.h"
+#include "ui/finddialog.h"
 #include "ui/handpointer.h"
+#include "ui/listbinding.h"
+#include "ui/typeicons.h"
 #include "ui/setupdialog.h"
 #include "ui/twips.h"
 #include "ui/typeiconmodel.h"
@@ -10,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -49,27 +56,6 @@ constexpr double kClickLeft = 200, kClickHeight = 420;
 QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
 {
     return QIcon::fromTheme(QLatin1String(name), qApp->style()->standardIcon(fallback));
-}
-
-// Icon of each type slot (0..19); 16 is the web site.
-QList<QIcon> typeSlotIcons()
-{
-    QList<QIcon> icons;
-    const QIcon audio = themeIcon("audio-x-generic", QStyle::SP_MediaVolume);
-    const QIcon video = themeIcon("video-x-generic", QStyle::SP_MediaPlay);
-    const QIcon archive = themeIcon("package-x-generic", QStyle::SP_DriveFDIcon);
-    const QIcon web = themeIcon("text-html", QStyle::SP_DirLinkIcon);
-    const QIcon file = themeIcon("text-x-generic", QStyle::SP_FileIcon);
-    for (int slot = 0; slot < 20; ++slot) {
-        switch (slot) {
-        case 7: case 8: case 9: case 11: case 13: icons << video; break;
-        case 12: icons << archive; break;
-        case 16: icons << web; break;
-        case 19: icons << file; break;
-        default: icons << audio; break;
-        }
-    }
-    return icons;
 }
 
 QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption)
@@ -151,10 +137,14 @@ void MainWindow::buildMenus()
 
     QMenu *menuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
     menuEdit->setObjectName(QStringLiteral("menuEdit"));
-    addEntry(menuEdit, "menuFind", QStringLiteral("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    addEntry(menuEdit, "menuFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
-    addEntry(menuEdit, "menuSelectAll", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    addEntry(menuEdit, "menuDeselect", QStringLiteral("&Deselect All"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction *menuFind = addEntry(menuEdit, "menuFind", QStringLiteral("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(menuFind, &QAction::triggered, this, &MainWindow::openFind);
+    QAction *menuFindNext = addEntry(menuEdit, "menuFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
+    connect(menuFindNext, &QAction::triggered, this, [this] { m_actions.findNext(); });
+    QAction *menuSelectAll = addEntry(menuEdit, "menuSelectAll", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(menuSelectAll, &QAction::triggered, this, [this] { m_program.tree().selectAll(); });
+    QAction *menuDeselect = addEntry(menuEdit, "menuDeselect", QStringLiteral("&Deselect All"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(menuDeselect, &QAction::triggered, this, [this] { m_program.tree().clearSelection(); });
 
     m_menuDownload = menuBar()->addMenu(QStringLiteral("&Retrieve"));
     m_menuDownload->setObjectName(QStringLiteral("menuDownload"));
@@ -168,6 +158,8 @@ void MainWindow::buildMenus()
     // A top-level entry without a menu acts at once when chosen.
     QAction *menuAbout = menuBar()->addAction(QStringLiteral("&About"));
     menuAbout->setObjectName(QStringLiteral("menuAbout"));
+    connect(menuAbout, &QAction::triggered, this, [this] { AboutBox::openOver(this); });
+    new DebugSwitch(m_view, this);
 }
 
 void MainWindow::buildSearchTab(QWidget *page)
@@ -233,6 +225,7 @@ void MainWindow::buildSearchTab(QWidget *page)
     m_lstTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_lstTree->setModel(new TypeIconModel(typeSlotIcons(), m_lstTree));
     static_cast<TypeIconModel *>(m_lstTree->model())->setSourceModel(&m_program.tree());
+    new ListBinding(*m_lstTree, m_program.tree());
     m_progBar = new QProgressBar(m_frameElements);
     m_progBar->setObjectName(QStringLiteral("progBar"));
     m_progBar->setTextVisible(false);
@@ -246,9 +239,15 @@ void MainWindow::buildSearchTab(QWidget *page)
     m_frameSites = makeFrame(page, "frameSites", QStringLiteral("Verified FTP Sites"));
     m_lstSites = makeList(m_frameSites, "lstSites", QStringLiteral("Double click to launch FTP client"));
     m_lstSites->setModel(&m_program.sites());
+    new ListBinding(*m_lstSites, m_program.sites());
+    connect(m_lstSites, &QListView::doubleClicked, this, [this] { m_actions.openSelectedSite(); });
+    m_lstSites->installEventFilter(this);
     m_frameFiles = makeFrame(page, "frameFiles", QStringLiteral("Files Downloaded (0)"));
     m_lstFiles = makeList(m_frameFiles, "lstFiles", QStringLiteral("Double click to play file"));
     m_lstFiles->setModel(&m_program.files());
+    new ListBinding(*m_lstFiles, m_program.files());
+    connect(m_lstFiles, &QListView::doubleClicked, this, [this] { m_actions.playDownloadedFile(); });
+    m_lstFiles->installEventFilter(this);
 
     m_frameAD = makeFrame(page, "frameAD", {});
     auto *label1 = makeLabel(m_frameAD, "Label1", QStringLiteral("Thinking About Buying?"));
@@ -497,8 +496,29 @@ void MainWindow::onTabChanged(int index)
     showSetup(-1);
 }
 
+void MainWindow::openFind()
+{
+    FindDialog *find = FindDialog::openOver(this, m_program.finder(), m_program.settings().findAll());
+    connect(find, &FindDialog::findAllChanged, this, [this](bool on) { m_program.settings().setFindAll(on); });
+    connect(find, &FindDialog::messageRequested, this, [this](const QString &text) {
+        m_program.dialogs().message(QStringLiteral("TuneTrawl!"), MessageIcon::Information, text);
+    });
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // The Delete key removes the current entry of the two small lists.
+    if (event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        if (watched == m_lstSites) {
+            m_actions.removeSelectedSite();
+            return true;
+        }
+        if (watched == m_lstFiles) {
+            m_actions.deleteDownloadedFile();
+            return true;
+        }
+    }
     // Entering the search box selects its whole text, also when entered by a click.
     if (watched == m_comboSearch->lineEdit() && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, m_comboSearch->lineEdit(), &QLineEdit::selectAll);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/listactions.h"
 #include "app/program.h"
 #include "settings/windowgeometry.h"
 
@@ -62,10 +63,12 @@ private:
     void startUp();
     void applyStoredGeometry(const StoredGeometry &stored);
     void showSetup(int setupTab);
+    void openFind();
     void onSetupClosed();
 
     Program &m_program;
     MainView &m_view;
+    ListActions m_actions{m_program};
     std::unique_ptr<SetupDialog> m_cfg;
 
     QSize m_storedOuterSize{-1, -1};

@@ -1,6 +1,6 @@
 #include "platform/downloadedfiles.h"
 
-#include "fakedesktop.h"
+#include "support/fakedesktop.h"
 #include "platform/appstate.h"
 #include "platform/itemlist.h"
 #include "platform/mainview.h"

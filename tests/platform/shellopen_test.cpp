@@ -1,6 +1,6 @@
 #include "platform/shellopen.h"
 
-#include "fakedesktop.h"
+#include "support/fakedesktop.h"
 #include "platform/appstate.h"
 #include "platform/mainview.h"
 

@@ -29,6 +29,7 @@ Program::Environment TestProgram::environment() const
     env.paths.userDataDir = dir.filePath(QStringLiteral("user"));
     env.paths.installedEngineList = dir.filePath(QStringLiteral("none.SRV"));
     env.serverHost = serverHost;
+    env.openOnDesktop = const_cast<FakeDesktop &>(desktop).opener();
     if (kind == Connections::Fake) {
         auto *self = const_cast<TestProgram *>(this);
         self->fakes.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/program.h"
+#include "support/fakedesktop.h"
 #include "support/fakedialogs.h"
 #include "support/fakehttpconnection.h"
 
@@ -35,6 +36,7 @@ struct TestProgram
 
     QTemporaryDir dir;
     FakeDialogs dialogs;
+    FakeDesktop desktop; // what the program hands to the desktop's "Open"
     std::vector<FakeHttpConnection *> fakes; // owned by the program
     QString serverHost;
     Connections kind;
