@@ -238,7 +238,10 @@ void MainWindow::buildSearchTab(QWidget *page)
 
     m_frameSites = makeFrame(page, "frameSites", QStringLiteral("Verified FTP Sites"));
     m_lstSites = makeList(m_frameSites, "lstSites", QStringLiteral("Double click to launch FTP client"));
-    m_lstSites->setModel(&m_program.sites());
+    // Entries carry the status marker of the retrieval that recorded them.
+    auto *sitesModel = new TypeIconModel({}, m_lstSites);
+    sitesModel->setSourceModel(&m_program.sites());
+    m_lstSites->setModel(sitesModel);
     new ListBinding(*m_lstSites, m_program.sites());
     connect(m_lstSites, &QListView::doubleClicked, this, [this] { m_actions.openSelectedSite(); });
     m_lstSites->installEventFilter(this);

@@ -1,8 +1,38 @@
 #include "ui/typeiconmodel.h"
 
+#include <QColor>
+
 #include "platform/itemlist.h"
 
 namespace tunetrawl {
+
+namespace {
+
+struct StatusMarker
+{
+    char digit;
+    const char *sign;
+    const char *colour;
+    const char *hint;
+};
+
+constexpr StatusMarker kMarkers[] = {
+    {'1', "\u2026 ", "#a05a00", "Server busy: try again later"},
+    {'2', "\u2717 ", "#8a8a8a", "Could not be retrieved"},
+    {'3', "\u2713 ", "#1a7f37", "Retrieved"},
+};
+
+const StatusMarker *markerOf(const QString &caption)
+{
+    if (caption.size() < 2 || caption.at(0) != QChar(3))
+        return nullptr;
+    for (const StatusMarker &m : kMarkers)
+        if (caption.at(1) == QLatin1Char(m.digit))
+            return &m;
+    return nullptr;
+}
+
+} // namespace
 
 TypeIconModel::TypeIconModel(const QList<QIcon> &slotIcons, QObject *parent)
     : QIdentityProxyModel(parent), m_slots(slotIcons)
@@ -17,12 +47,25 @@ QVariant TypeIconModel::data(const QModelIndex &index, int role) const
             return m_slots.at(slot);
         return {};
     }
-    if (role == Qt::DisplayRole) {
-        // A leading status marker (code 3 and a digit) is not for display.
-        QString text = QIdentityProxyModel::data(index, role).toString();
-        if (text.size() >= 2 && text.at(0) == QChar(3))
-            text.remove(0, 2);
-        return text;
+    // A leading status marker (code 3 and a digit) is shown as a sign, a colour and a
+    // hover text instead of its characters.
+    const QString caption = QIdentityProxyModel::data(index, Qt::DisplayRole).toString();
+    const StatusMarker *marker = markerOf(caption);
+    switch (role) {
+    case Qt::DisplayRole:
+        if (caption.size() >= 2 && caption.at(0) == QChar(3))
+            return marker ? QString(QString::fromUtf8(marker->sign) + caption.sliced(2)) : caption.sliced(2);
+        return caption;
+    case Qt::ForegroundRole:
+        if (marker)
+            return QColor(marker->colour);
+        break;
+    case Qt::ToolTipRole:
+        if (marker)
+            return QString::fromLatin1(marker->hint);
+        break;
+    default:
+        break;
     }
     return QIdentityProxyModel::data(index, role);
 }
