@@ -3,12 +3,16 @@
 #include "platform/itemlist.h"
 #include "platform/mainview.h"
 #include "platform/shellopen.h"
+#include "retrieval/ftpclient.h"
 #include "retrieval/getrightlist.h"
 #include "retrieval/retrievalqueue.h"
 #include "retrieval/verifiedsites.h"
 #include "search/resultstree.h"
 #include "support/eventwait.h"
 #include "support/fakedialogs.h"
+#include "support/httptestserver.h"
+#include "support/scriptedftpserver.h"
+#include "support/testprogram.h"
 
 #include <QFile>
 #include <QMap>
@@ -470,6 +474,49 @@ TEST_F(Queue, SelectAllAndNone)
     EXPECT_EQ(tree.selectedCount(), 4);
     queue.deselectAll();
     EXPECT_EQ(tree.selectedCount(), 0);
+}
+
+// The whole program with its real HTTP connections and FTP client against loopback servers.
+TEST(QueueEndToEnd, WebAndFtpFilesLandInTheDestinationAndTheFilesList)
+{
+    HttpTestServer http;
+    http.setResponse("/media/song.mp3", HttpTestServer::stream(20000));
+    ScriptedFtpServer ftp;
+    const QByteArray tune(9000, 'f');
+    ftp.addFile("/pub/tune.mp3", tune);
+
+    TestProgram test(TestProgram::Connections::Real);
+    Program &program = *test.program;
+    AddToGetRightList(test.appDir(), test.appDir(), QStringLiteral("old.mp3"),
+                      QStringLiteral("http://h.test/old.mp3"));
+    program.startUp();
+    EXPECT_FALSE(QFile::exists(GetRightListPath(test.appDir()))); // a stale list is dropped
+    const QString dest = program.state().destDir;
+    ASSERT_FALSE(dest.isEmpty());
+    ItemList &tree = program.tree();
+    tree.append(QStringLiteral("song"), http.url(QStringLiteral("/media/song.mp3")));
+    // Links carry ports up to 32767 only; a link without one uses the client's port.
+    program.ftpClient().setRemotePort(ftp.port());
+    tree.append(QStringLiteral("tune"),
+                QStringLiteral("ftp://%1/pub/tune.mp3").arg(ftp.host()));
+    tree.selectAll();
+
+    bool done = false;
+    auto waiter = await(program.queue().retrieveSelected(), done);
+    ASSERT_TRUE(waitUntil([&] { return done; }, 30000));
+
+    QFile song(dest + QStringLiteral("song.mp3"));
+    QFile tuneFile(dest + QStringLiteral("tune.mp3"));
+    EXPECT_EQ(song.size(), 20000);
+    ASSERT_TRUE(tuneFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tuneFile.readAll(), tune);
+    EXPECT_EQ(program.files().count(), 2);
+    EXPECT_GE(program.files().findCaption(QStringLiteral("song.mp3")), 0);
+    EXPECT_GE(program.files().findCaption(QStringLiteral("tune.mp3")), 0);
+    EXPECT_EQ(tree.caption(0), QString(kMarker) + QStringLiteral("3song"));
+    EXPECT_EQ(tree.caption(1), QString(kMarker) + QStringLiteral("3tune"));
+    EXPECT_EQ(program.sites().count(), 1);
+    EXPECT_EQ(program.view().panel1(), QStringLiteral("Done"));
 }
 
 } // namespace
