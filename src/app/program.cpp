@@ -3,6 +3,10 @@
 #include "platform/dialogs.h"
 #include "platform/downloadedfiles.h"
 #include "platform/resultfinder.h"
+#include "retrieval/ftpretrieval.h"
+#include "retrieval/getrightlist.h"
+#include "retrieval/httpretrieval.h"
+#include "retrieval/qtftpclient.h"
 #include "retrieval/verifiedsites.h"
 #include "platform/settingsstore.h"
 #include "search/connectionslot.h"
@@ -43,6 +47,47 @@ Program::Program(const Environment &environment, Dialogs &dialogs, QObject *pare
     m_shell = std::make_unique<ShellOpen>(m_state, m_view, environment.openOnDesktop);
     m_downloaded = std::make_unique<DownloadedFiles>(m_files, m_state, m_view, *m_shell);
     m_finder = std::make_unique<ResultFinder>(m_tree, m_view, *m_store);
+    m_ftp = environment.makeFtpClient ? environment.makeFtpClient()
+                                      : std::make_unique<QtFtpClient>();
+    RetrievalQueue::JobFactory makeJob = environment.makeRetrievalJob;
+    if (!makeJob) {
+        makeJob = [this](RetrievalQueue::JobKind kind, QString link) {
+            RetrievalQueue::Job job;
+            if (kind == RetrievalQueue::JobKind::Ftp) {
+                auto ftp = std::make_unique<FtpRetrieval>(m_state, m_view, *m_ftp, link);
+                job.names = [ftp = ftp.get()] { return ftp->state(); };
+                job.job = std::move(ftp);
+            } else {
+                // Connection 1 is shared with the search, which is not running now.
+                auto http = std::make_unique<HttpRetrieval>(m_state, m_view, *m_http.at(0), link);
+                job.names = [http = http.get()] {
+                    FtpRetrievalState names;
+                    names.fileName = http->fileName();
+                    names.localName = http->localName();
+                    return names;
+                };
+                job.job = std::move(http);
+            }
+            return job;
+        };
+    }
+    m_queue = std::make_unique<RetrievalQueue>(RetrievalQueue::Services{
+        .app = m_state,
+        .view = m_view,
+        .tree = m_tree,
+        .siteList = m_siteList,
+        .downloaded = *m_downloaded,
+        .shell = *m_shell,
+        .dialogs = m_dialogs,
+        .makeJob = std::move(makeJob),
+        .verifiedSites = [this] { return m_verified.get(); },
+        .searchLink =
+            [this](QString address) {
+                m_view.setSearchText(address);
+                m_search->onSearchBoxEnter();
+            },
+        .searchRunning = [this] { return m_search->isRunning(); },
+    });
     // The verified sites file is read with the settings and written with them.
     m_settings->setSitesFile(
         [this] {
@@ -57,6 +102,9 @@ Program::Program(const Environment &environment, Dialogs &dialogs, QObject *pare
 
 Program::~Program()
 {
+    // A retrieval still running refers to the client and the connections.
+    m_queue.reset();
+    m_ftp.reset();
     // The search refers to the connections; it goes first.
     m_search.reset();
     m_http.clear();
@@ -66,6 +114,8 @@ StoredGeometry Program::startUp()
 {
     m_state.startTimer();
     m_settings->setDefaultDir();
+    // A list left by an earlier run is not offered again.
+    DeleteGetRightList(m_state.appDir);
     m_verified = std::make_unique<VerifiedSites>(m_sites, m_state.appDir);
     const StoredGeometry geometry = m_settings->loadSettings();
     m_settings->enableAll(true);
@@ -78,8 +128,14 @@ void Program::shutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    m_search->stop();
+    stop();
     m_settings->saveSettings();
+}
+
+void Program::stop()
+{
+    m_search->stop();
+    m_queue->stop();
 }
 
 } // namespace tunetrawl

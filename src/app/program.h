@@ -4,6 +4,7 @@
 #include "platform/itemlist.h"
 #include "platform/mainview.h"
 #include "platform/shellopen.h"
+#include "retrieval/retrievalqueue.h"
 #include "settings/appdirectory.h"
 #include "settings/setup.h"
 #include "settings/windowgeometry.h"
@@ -19,6 +20,7 @@ namespace tunetrawl {
 
 class Dialogs;
 class DownloadedFiles;
+class FtpClient;
 class HttpConnection;
 class ResultFinder;
 class SearchRun;
@@ -37,6 +39,7 @@ class Program final : public QObject
     Q_DISABLE_COPY_MOVE(Program)
 public:
     using ConnectionFactory = std::function<std::unique_ptr<HttpConnection>(int index)>;
+    using FtpClientFactory = std::function<std::unique_ptr<FtpClient>()>;
 
     // Where the program keeps its settings and files and whom it talks to; tests point
     // all of it at temporary places and loopback servers.
@@ -48,6 +51,10 @@ public:
         ConnectionFactory makeConnection; // null: real HTTP connections
         // Hands files and addresses to the desktop; null: the real desktop.
         ShellOpen::Opener openOnDesktop;
+        FtpClientFactory makeFtpClient; // null: the real FTP client
+        // Builds the jobs of the retrieval queue; null: real FTP and HTTP retrievals on
+        // the program's FTP client and HTTP connection 1.
+        RetrievalQueue::JobFactory makeRetrievalJob;
 
         // The installed program; TUNETRAWL_APP_DIR and TUNETRAWL_SERVER_HOST override the
         // application directory and the maker's server (the demo run uses both).
@@ -75,6 +82,11 @@ public:
     // Exists from start-up on: its file lies in the application directory.
     VerifiedSites *verifiedSites() { return m_verified.get(); }
     HttpConnection &connection(int index) { return *m_http.at(size_t(index)); }
+    FtpClient &ftpClient() { return *m_ftp; }
+    RetrievalQueue &queue() { return *m_queue; }
+
+    // The window's Stop button: stops the search and the retrieval, whichever runs.
+    void stop();
 
     // The start-up steps that need no window, in their order; returns the stored
     // geometry for the window to apply. Starts the one-second timer.
@@ -100,6 +112,8 @@ private:
     std::unique_ptr<DownloadedFiles> m_downloaded;
     std::unique_ptr<ResultFinder> m_finder;
     std::unique_ptr<VerifiedSites> m_verified;
+    std::unique_ptr<FtpClient> m_ftp;
+    std::unique_ptr<RetrievalQueue> m_queue;
     bool m_shutDown = false;
 };
 
