@@ -124,5 +124,9 @@ for proto in ("http", "ftp"):
     ratio = p / c
     ok &= ratio >= 0.9 and prss < 100
     print(f"{proto:6} {c:11.1f} {p:11.1f} {ratio:7.2f} {crss:7.1f}Mi {prss:7.1f}Mi")
+for proto in ("http", "ftp"):
+    for tool in ("curl", "program"):
+        secs = " ".join(line.split()[0] for line in open(f"{work}/{tool}.{proto}") if line.strip())
+        print(f"  {proto} {tool:8} seconds: {secs}")
 print("targets (>= 90% of curl, peak RSS < 100 MiB):", "met" if ok else "NOT met")
 PYEOF
