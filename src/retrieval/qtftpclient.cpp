@@ -15,8 +15,10 @@ namespace {
 // waits in the kernel rather than in our memory.
 constexpr qint64 ControlReadBufferSize = 64 * 1024;
 constexpr qint64 ControlReadPiece = 16 * 1024;
-// The kernel keeps the rest of a fast transfer until we have written this much.
-constexpr qint64 DataReadBufferSize = 256 * 1024;
+// The kernel keeps the rest of a fast transfer until we have written this much. At
+// 256 KiB a loopback transfer stalled now and then (window closed between reads) and ran
+// at a third of curl's speed; 1 MiB keeps pace and costs one more MiB of memory.
+constexpr qint64 DataReadBufferSize = 1024 * 1024;
 // How long a QUIT may take to leave before its socket is simply closed.
 constexpr int QuitGraceMs = 2000;
 
