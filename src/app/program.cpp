@@ -58,8 +58,7 @@ Program::Program(const Environment &environment, Dialogs &dialogs, QObject *pare
                 job.names = [ftp = ftp.get()] { return ftp->state(); };
                 job.job = std::move(ftp);
             } else {
-                // Connection 1 is shared with the search, which is not running now.
-                auto http = std::make_unique<HttpRetrieval>(m_state, m_view, *m_http.at(0), link);
+                auto http = std::make_unique<HttpRetrieval>(m_state, m_view, *m_http.at(1), link);
                 job.names = [http = http.get()] {
                     FtpRetrievalState names;
                     names.fileName = http->fileName();

@@ -69,8 +69,10 @@ FtpLogin GetFTPLogin(const QString &address)
     if (const qsizetype slash = hostPart.indexOf(u'/'); slash >= 0)
         hostPart.truncate(slash);
     if (const qsizetype colon = hostPart.indexOf(u':'); colon >= 0) {
-        if (const auto port = toInt16HalfEven(leadingNumber(QStringView(hostPart).mid(colon + 1))))
-            login.port = *port;
+        // Every TCP port counts: a port above 32767 is as real as 2121.
+        const double number = leadingNumber(QStringView(hostPart).mid(colon + 1));
+        if (const auto whole = toInt32HalfEven(number); whole && *whole >= 0 && *whole <= 65535)
+            login.port = *whole;
     }
     return login;
 }

@@ -17,7 +17,7 @@ struct FtpLogin
     QString user = QStringLiteral("anonymous");
     QString password = QString::fromUtf16(kAnonymousPassword);
     // -1: the address names no port (the client keeps the port it used last).
-    qint16 port = -1;
+    int port = -1;
 };
 
 // The directory on the server, beginning and ending with "/".

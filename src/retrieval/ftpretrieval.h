@@ -25,7 +25,7 @@ struct FtpRetrievalState
     QString serverDir;
     QString user;
     QString password;
-    qint16 port = -1; // -1: the link names none
+    int port = -1; // -1: the link names none
     QString host;
 };
 

@@ -32,6 +32,19 @@ double leadingNumber(QStringView text)
     return sign * value;
 }
 
+std::optional<qint32> toInt32HalfEven(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    double whole = std::floor(value);
+    const double rest = value - whole;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0))
+        whole += 1;
+    if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(whole);
+}
+
 std::optional<qint16> toInt16HalfEven(double value)
 {
     if (!std::isfinite(value))

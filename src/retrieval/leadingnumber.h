@@ -13,5 +13,7 @@ double leadingNumber(QStringView text);
 
 // The nearest whole number, halves to the even neighbour; nullopt outside 16 bits.
 std::optional<qint16> toInt16HalfEven(double value);
+// The same for a 32-bit signed number.
+std::optional<qint32> toInt32HalfEven(double value);
 
 } // namespace tunetrawl

@@ -50,7 +50,7 @@ int VerifiedSites::findSite(const QString &user, const QString &password,
 }
 
 void VerifiedSites::recordSite(const QString &user, const QString &password,
-                               const QString &host, qint16 port, QChar status)
+                               const QString &host, int port, QChar status)
 {
     if (findSite(user, password, host) >= 0)
         return;

@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include "retrieval/retrievalqueue.h"
 #include "search/searchrun.h"
 #include "settings/settingscontroller.h"
 #include "platform/dialogs.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -142,15 +144,18 @@ void MainWindow::buildMenus()
     QAction *menuFindNext = addEntry(menuEdit, "menuFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
     connect(menuFindNext, &QAction::triggered, this, [this] { m_actions.findNext(); });
     QAction *menuSelectAll = addEntry(menuEdit, "menuSelectAll", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(menuSelectAll, &QAction::triggered, this, [this] { m_program.tree().selectAll(); });
+    connect(menuSelectAll, &QAction::triggered, this, [this] { m_program.queue().selectAll(); });
     QAction *menuDeselect = addEntry(menuEdit, "menuDeselect", QStringLiteral("&Deselect All"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(menuDeselect, &QAction::triggered, this, [this] { m_program.tree().clearSelection(); });
+    connect(menuDeselect, &QAction::triggered, this, [this] { m_program.queue().deselectAll(); });
 
     m_menuDownload = menuBar()->addMenu(QStringLiteral("&Retrieve"));
     m_menuDownload->setObjectName(QStringLiteral("menuDownload"));
-    addEntry(m_menuDownload, "menuDownloadAll", QStringLiteral("Retrieve &Selected Items"), QKeySequence(Qt::Key_F2));
+    QAction *menuDownloadAll = addEntry(m_menuDownload, "menuDownloadAll", QStringLiteral("Retrieve &Selected Items"), QKeySequence(Qt::Key_F2));
+    connect(menuDownloadAll, &QAction::triggered, this, [this] { m_program.queue().retrieveSelected(); });
     m_menuExport = addEntry(m_menuDownload, "menuExport", QStringLiteral("Export to &GetRight"));
+    connect(m_menuExport, &QAction::triggered, this, [this] { m_program.queue().exportList(); });
     m_menuExportSel = addEntry(m_menuDownload, "menuExportSel", QStringLiteral("Export Selected &Items to GetRight"));
+    connect(m_menuExportSel, &QAction::triggered, this, [this] { m_program.queue().exportSelected(); });
     m_menuDebug = addEntry(m_menuDownload, "menuDebug", QStringLiteral("Debug &Window"));
     m_menuDebug->setCheckable(true);
     connect(m_menuDebug, &QAction::toggled, &m_view, &MainView::setDebugOn);
@@ -200,7 +205,7 @@ void MainWindow::buildSearchTab(QWidget *page)
         m_hand->watch(b);
     }
     connect(m_cmdSearch, &QToolButton::clicked, this, [this] { m_program.search().start(); });
-    connect(m_cmdStopB, &QToolButton::clicked, this, [this] { m_program.search().stop(); });
+    connect(m_cmdStopB, &QToolButton::clicked, this, [this] { m_program.stop(); });
     m_lblDo = makeLabel(m_frameAddress, "lblDo", QStringLiteral("Search"));
     m_lblDo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_lblDo->setGeometry(twipsRect(2760, 720, 780, 255));
@@ -226,6 +231,20 @@ void MainWindow::buildSearchTab(QWidget *page)
     m_lstTree->setModel(new TypeIconModel(typeSlotIcons(), m_lstTree));
     static_cast<TypeIconModel *>(m_lstTree->model())->setSourceModel(&m_program.tree());
     new ListBinding(*m_lstTree, m_program.tree());
+    RetrievalQueue &queue = m_program.queue();
+    connect(m_lstTree, &QListView::doubleClicked, this, [&queue] { queue.activate(); });
+    connect(m_lstTree, &QListView::clicked, this, [&queue] { queue.click(); });
+    m_lstTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lstTree, &QListView::customContextMenuRequested, this, [this, &queue](const QPoint &at) {
+        // The right button makes the item under it current first, as a click does.
+        const QModelIndex index = m_lstTree->indexAt(at);
+        if (!index.isValid())
+            return;
+        m_lstTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        if (QGuiApplication::keyboardModifiers() == Qt::NoModifier)
+            queue.rightClick();
+    });
+    m_lstTree->installEventFilter(this);
     m_progBar = new QProgressBar(m_frameElements);
     m_progBar->setObjectName(QStringLiteral("progBar"));
     m_progBar->setTextVisible(false);
@@ -519,6 +538,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
         if (watched == m_lstFiles) {
             m_actions.deleteDownloadedFile();
+            return true;
+        }
+    }
+    // Enter on the results tree does what a double-click does.
+    if (watched == m_lstTree && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_program.queue().activate();
             return true;
         }
     }

@@ -32,6 +32,8 @@ TEST(FtpAddress, SplitsLinksByCharacterPositions)
         {"ftp://ftp.host.org/dir/", "/dir/", "", "ftp.host.org", "anonymous", kAnon, -1},
         {"ftp://user:secret@ftp.host.org:99999/x.mp3", "/", "x.mp3", "ftp.host.org", "user",
          "secret", -1},
+        {"ftp://user:secret@ftp.host.org:40021/x.mp3", "/", "x.mp3", "ftp.host.org", "user",
+         "secret", 40021},
         // the first "@" ends the password; the rest leads the host name
         {"ftp://user:pa@ss@ftp.host.org/x.mp3", "/", "x.mp3", "ss@ftp.host.org", "user", "pa", -1},
         {"ftp://ftp.host.org\\dir\\x.mp3", "/", "ftp.host.org\\dir\\x.mp3", "ftp.host.org",
