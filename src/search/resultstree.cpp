@@ -21,10 +21,11 @@ constexpr qsizetype kLongestExtension = 6;
 
 // An upper-case ASCII extension of at most six characters packed into one number, so
 // that looking one up is a few integer compares.
-constexpr quint64 packExtension(std::u16string_view e)
+template<typename Char>
+constexpr quint64 packExtension(std::basic_string_view<Char> e)
 {
     quint64 v = 0;
-    for (char16_t c : e)
+    for (Char c : e)
         v = v << 8 | quint64(c & 0xff);
     return v << 8 | quint64(e.size());
 }
@@ -34,33 +35,29 @@ struct ExtensionRow
     quint64 extension;
     int typeCode;
     MediaOption option;
-    constexpr ExtensionRow(std::u16string_view e, int type, MediaOption o)
-        : extension(packExtension(e)), typeCode(type), option(o)
-    {
-    }
 };
 
-// In the order of testing (a link has one extension, so the order only documents).
-constexpr std::array<ExtensionRow, 35> kExtensions{{
-    {u".RA", 6, MediaOption::REAL},   {u".RM", 6, MediaOption::REAL},
-    {u".RAM", 6, MediaOption::REAL},  {u".RMM", 6, MediaOption::REAL},
-    {u".MOD", 14, MediaOption::MOD},  {u".XM", 14, MediaOption::MOD},
-    {u".S3M", 14, MediaOption::MOD},  {u".MP4", 1, MediaOption::MP4},
-    {u".MP2", 17, MediaOption::MP2},  {u".MP3", 0, MediaOption::MP3},
-    {u".MID", 3, MediaOption::MIDI},  {u".WAV", 4, MediaOption::WAV},
-    {u".VQF", 2, MediaOption::VQF},   {u".KAR", 18, MediaOption::KAR},
-    {u".SND", 5, MediaOption::AU},    {u".AAC", 10, MediaOption::AAC},
-    {u".GZ", 12, MediaOption::COMP},  {u".TAR", 12, MediaOption::COMP},
-    {u".SIT", 12, MediaOption::COMP}, {u".HQX", 12, MediaOption::COMP},
-    {u".ZIP", 12, MediaOption::COMP}, {u".RAR", 12, MediaOption::COMP},
-    {u".ZOO", 12, MediaOption::COMP}, {u".ARC", 12, MediaOption::COMP},
-    {u".ASX", 13, MediaOption::ASX},  {u".AU", 5, MediaOption::AU},
-    {u".VIV", 9, MediaOption::VIVO},  {u".AVI", 8, MediaOption::AVI},
-    {u".MOV", 7, MediaOption::QT},    {u".MOVIE", 7, MediaOption::QT},
-    {u".QT", 7, MediaOption::QT},     {u".MP", 11, MediaOption::MP},
-    {u".MPG", 11, MediaOption::MP},   {u".MPEG", 11, MediaOption::MP},
-    {u".VOC", 15, MediaOption::VOC},
-}};
+// Every extension of the media table, packed once by the compiler.
+constexpr auto kExtensions = [] {
+    std::array<ExtensionRow, kMediaExtensionCount> rows{};
+    size_t n = 0;
+    for (const MediaOptionInfo &row : kMediaOptions)
+        forEachExtension(row.extensions, [&](std::string_view e) {
+            rows[n++] = {packExtension(e), row.typeCode, row.option};
+        });
+    return rows;
+}();
+
+static_assert([] {
+    bool fits = true;
+    for (const MediaOptionInfo &row : kMediaOptions)
+        forEachExtension(row.extensions, [&](std::string_view e) {
+            fits = fits && qsizetype(e.size()) <= kLongestExtension;
+            for (char c : e)
+                fits = fits && c > ' ' && c < 0x7f && !(c >= 'a' && c <= 'z');
+        });
+    return fits;
+}(), "the lookup packs upper-case ASCII extensions of at most six characters");
 
 bool containsSiteMark(QStringView s)
 {

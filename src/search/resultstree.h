@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/mediaoption.h"
+#include "settings/mediatable.h"
 
 #include <QString>
 #include <QStringView>
@@ -18,8 +18,8 @@ class Setup;
 class ResultsTree final
 {
 public:
-    // Icon slot of a web site; the media type codes are those of kExtensions.
-    static constexpr int kWebSiteIcon = 16;
+    // Icon slot of a web site; the media type codes are those of kMediaOptions.
+    static constexpr int kWebSiteIcon = kWebSiteSlot;
     // A tree item with this mark has been tried and is not offered again.
     static constexpr qint32 kRetiredMark = 18;
 

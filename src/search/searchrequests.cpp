@@ -3,7 +3,7 @@
 #include "platform/appstate.h"
 #include "platform/itemlist.h"
 #include "platform/mainview.h"
-#include "settings/mediaoption.h"
+#include "settings/mediatable.h"
 #include "settings/setup.h"
 
 #include <array>
@@ -13,25 +13,14 @@ namespace tunetrawl {
 
 namespace {
 
-struct MediaKey
-{
-    MediaOption option;
-    std::u16string_view key;
+// The server keys are tested in this order; the options are exclusive, so at most one
+// key is sent.
+constexpr std::array<MediaOption, 17> kMediaKeyOrder{
+    MediaOption::MP3, MediaOption::VQF, MediaOption::VOC, MediaOption::MIDI, MediaOption::WAV,
+    MediaOption::MOD, MediaOption::AU,  MediaOption::ASX, MediaOption::REAL, MediaOption::QT,
+    MediaOption::AVI, MediaOption::KAR, MediaOption::VIVO, MediaOption::AAC, MediaOption::MP,
+    MediaOption::MP4, MediaOption::MP2,
 };
-
-// Tested in this order; the options are exclusive, so at most one key is sent.
-// "Compressed" has no key.
-constexpr std::array<MediaKey, 17> kMediaKeys{{
-    {MediaOption::MP3, u"MP3=1&"},   {MediaOption::VQF, u"VQF=1&"},
-    {MediaOption::VOC, u"VOC=1&"},   {MediaOption::MIDI, u"MID=1&"},
-    {MediaOption::WAV, u"WAV=1&"},   {MediaOption::MOD, u"MOD=1&"},
-    {MediaOption::AU, u"AU=1&"},     {MediaOption::ASX, u"ASX=1&"},
-    {MediaOption::REAL, u"RA=1&"},   {MediaOption::QT, u"MOV=1&"},
-    {MediaOption::AVI, u"AVI=1&"},   {MediaOption::KAR, u"KAR=1&"},
-    {MediaOption::VIVO, u"VIVO=1&"}, {MediaOption::AAC, u"AAC=1&"},
-    {MediaOption::MP, u"MPEG=1&"},   {MediaOption::MP4, u"MP4=1&"},
-    {MediaOption::MP2, u"MP2=1&"},
-}};
 
 // Room kept below the results tree in its frame (twips): the web picture needs more.
 constexpr int kReserveWithPicture = 900;
@@ -76,9 +65,9 @@ void AddServerRequest(AppState &app, MainView &view, Setup &setup, ItemList &req
     setup.ensureLoaded();
     app.currentAddress = QStringLiteral("http://") + host + QStringLiteral("/index.asp?T1=|&V=2&");
     if (view.viewOption() == MainView::ViewOption::MediaFiles) {
-        for (const MediaKey &k : kMediaKeys)
-            if (setup.isSelected(k.option))
-                app.currentAddress += QStringView(k.key);
+        for (MediaOption option : kMediaKeyOrder)
+            if (setup.isSelected(option))
+                app.currentAddress += QStringView(kMediaOptions[size_t(option)].serverKey);
         view.setWebPictureVisible(true);
         view.setTreeReserve(kReserveWithPicture);
     } else {

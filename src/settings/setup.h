@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/itemlist.h"
-#include "settings/mediaoption.h"
+#include "settings/mediatable.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/mediaoption.h"
+#include "settings/mediatable.h"
 
 #include <QCoroTask>
 #include <QDialog>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/mediatable.h"
+
 #include <QIcon>
 #include <QList>
 
@@ -16,15 +18,17 @@ struct TypeIconSlot
     int slot;
 };
 
-inline constexpr int kTypeIconSlotCount = 20;
+inline constexpr int kTypeIconSlotCount = kTypeSlotCount;
 
-// In the order the slots are filled. Slot 19 has no extension; slot 16 is the web site.
-inline constexpr std::array<TypeIconSlot, 19> kTypeIconSlots{{
-    {".MP2", 17}, {".MP3", 0},  {".MP4", 1},  {".VQF", 2},   {".MID", 3},
-    {".WAV", 4},  {".SND", 5},  {".RAM", 6},  {".MOV", 7},   {".AVI", 8},
-    {".VIV", 9},  {".AAC", 10}, {".MPG", 11}, {".ZIP", 12},  {".ASX", 13},
-    {".MOD", 14}, {".VOC", 15}, {".HTML", 16}, {".KAR", 18},
-}};
+// Each media type's slot with its first extension, then the web site's slot. Slot 19
+// has no extension.
+inline constexpr auto kTypeIconSlots = [] {
+    std::array<TypeIconSlot, kMediaOptionCount + 1> table{};
+    for (size_t i = 0; i < kMediaOptions.size(); ++i)
+        table[i] = {iconExtension(kMediaOptions[i]), kMediaOptions[i].typeCode};
+    table.back() = {kWebSiteExtension, kWebSiteSlot};
+    return table;
+}();
 
 // The small pictures the results tree shows beside its entries, one per type code:
 // the desktop's icon for the MIME type of each slot's extension, else the default file
