@@ -5,10 +5,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qcoro-qt6-dev
+  qt6-base-dev qcoro-qt6-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev libgumbo-dev
   adwaita-icon-theme fonts-dejavu-core xdg-utils
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils desktop-file-utils
   python3-pyftpdlib sox libsox-fmt-mp3 pure-ftpd
   curl time
 )

@@ -4,6 +4,7 @@
 #include "ui/qtdialogs.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QNetworkProxyFactory>
 
 using namespace tunetrawl;
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("TuneTrawl!"));
     QApplication::setOrganizationName(QStringLiteral("TuneTrawl!"));
     QApplication::setApplicationVersion(QStringLiteral("2.1"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tunetrawl.svg")));
+    QApplication::setDesktopFileName(QStringLiteral("tunetrawl"));
 
     // Users behind a proxy set it for the whole desktop (http_proxy and friends).
     QNetworkProxyFactory::setUseSystemConfiguration(true);

@@ -20,8 +20,11 @@ Program::Environment Program::Environment::forThisProgram()
 {
     Environment env;
     env.paths = AppPaths::forThisProgram();
-    if (const QString dir = qEnvironmentVariable("TUNETRAWL_APP_DIR"); !dir.isEmpty())
+    if (const QString dir = qEnvironmentVariable("TUNETRAWL_APP_DIR"); !dir.isEmpty()) {
         env.paths.executableDir = dir;
+        // A directory named outright is used as it is, not taken for an installation.
+        env.paths.installedEngineList.clear();
+    }
     if (const QString host = qEnvironmentVariable("TUNETRAWL_SERVER_HOST"); !host.isEmpty())
         env.serverHost = host;
     return env;

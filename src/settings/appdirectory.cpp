@@ -30,8 +30,13 @@ QString addSlash(const QString &path)
 
 QString resolveAppDir(const AppPaths &paths)
 {
+    // An executable with no engine list of its own while the installed one lies in its
+    // share/ is an installation, even when its bin/ happens to be writable (root, a prefix
+    // in the user's home): the user's files never go into the installation.
     const QFileInfo exeDir(paths.executableDir);
-    if (exeDir.isDir() && exeDir.isWritable())
+    const bool installed = !QFileInfo::exists(addSlash(paths.executableDir) + kEngineFile)
+                           && QFileInfo::exists(paths.installedEngineList);
+    if (!installed && exeDir.isDir() && exeDir.isWritable())
         return addSlash(paths.executableDir);
 
     const QString dir = addSlash(paths.userDataDir);

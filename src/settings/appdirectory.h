@@ -4,14 +4,15 @@
 
 namespace tunetrawl {
 
-// Where the program keeps its own files: beside the executable when that directory
-// is writable (portable use), otherwise in the user's data directory, so nothing
-// the user keeps is written beside a read-only installation.
+// Where the program keeps its own files: beside the executable for a portable copy or
+// a build (a writable directory that holds its own engine list, or has no installed
+// one beside it), otherwise in the user's data directory, so nothing the user keeps
+// is ever written into an installation.
 struct AppPaths
 {
     QString executableDir;
     QString userDataDir;          // ~/.local/share/TuneTrawl
-    QString installedEngineList;  // seeds the user's directory on first start
+    QString installedEngineList;  // <exe>/../share/tunetrawl; seeds the user's directory
 
     static AppPaths forThisProgram();
 };

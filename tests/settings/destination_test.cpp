@@ -132,20 +132,52 @@ TEST_F(DestinationTest, RemoveOnlyEmptyDirectories)
     EXPECT_FALSE(Destination::removeDirectory(dir("never")));
 }
 
-TEST(AppDirectory, ProgramDirectoryWhenWritableElseSeededUserDirectory)
+namespace {
+void writeList(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+} // namespace
+
+TEST(AppDirectory, ProgramDirectoryOnlyForABuildOrAPortableCopy)
+{
+    struct Case
+    {
+        const char *what;
+        bool ownList;       // TuneTrawl.SRV beside the executable
+        bool installedList; // share/tunetrawl/TuneTrawl.SRV
+        bool programDir;
+    };
+    constexpr Case cases[] = {
+        {"build, nothing installed", false, false, true},
+        {"portable copy with its own list", true, true, true},
+        {"installation with a writable bin (root, prefix in home)", false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        const QString exe = tmp.filePath("bin");
+        const QString user = tmp.filePath("home/TuneTrawl");
+        const QString installed = tmp.filePath("share/tunetrawl/TuneTrawl.SRV");
+        QDir().mkpath(exe);
+        if (c.ownList)
+            writeList(exe + "/TuneTrawl.SRV", "Own\t|\t1\t1\n");
+        if (c.installedList)
+            writeList(installed, "Installed\t|\t1\t1\n");
+        EXPECT_EQ(resolveAppDir({exe, user, installed}), (c.programDir ? exe : user) + '/');
+        EXPECT_EQ(QFileInfo::exists(user + "/TuneTrawl.SRV"), !c.programDir);
+    }
+}
+
+TEST(AppDirectory, ReadOnlyProgramDirectorySeedsTheUserDirectoryOnce)
 {
     QTemporaryDir tmp;
-    const QString exe = tmp.filePath("bin");
     const QString user = tmp.filePath("share/TuneTrawl");
     const QString installed = tmp.filePath("installed.SRV");
-    QDir().mkpath(exe);
-    {
-        QFile f(installed);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Corvane Laboratories\t|\t1\t1\n");
-    }
-    EXPECT_EQ(resolveAppDir({exe, user, installed}), exe + '/');
-    EXPECT_FALSE(QFileInfo::exists(user));
+    writeList(installed, "Corvane Laboratories\t|\t1\t1\n");
 
     // An installation the user cannot write to (here: not there at all).
     const QString readOnly = tmp.filePath("usr/bin");
