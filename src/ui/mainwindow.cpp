@@ -124,6 +124,7 @@ MainWindow::MainWindow(Program &program, QWidget *parent)
     auto *central = new QWidget(this);
     m_tabs = new QTabWidget(central);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->setAccessibleName(QStringLiteral("Search and Setup Options"));
     m_searchPage = new QWidget;
     m_tabs->addTab(m_searchPage, QStringLiteral("Search"));
     m_tabs->addTab(new QWidget, QStringLiteral("Setup Options"));
