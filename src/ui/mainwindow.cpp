@@ -476,8 +476,11 @@ void MainWindow::startUp()
     connect(&m_view, &MainView::setupRequested, this, &MainWindow::showSetup);
     connect(m_cfg.get(), &QDialog::finished, this, &MainWindow::onSetupClosed);
 
+    const StoredGeometry stored = m_program.startUp();
+    // The program's own steps first; then the window shows the search tab and takes
+    // its stored place.
     m_tabs->setCurrentIndex(0);
-    applyStoredGeometry(m_program.startUp());
+    applyStoredGeometry(stored);
 }
 
 void MainWindow::applyStoredGeometry(const StoredGeometry &stored)
