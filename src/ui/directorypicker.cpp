@@ -4,11 +4,38 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace tunetrawl {
 
 namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kDepthRole = Qt::UserRole + 2;
+
+// Indents a whole row by its depth, folder picture and name together, as a tree does.
+class IndentDelegate final : public QStyledItemDelegate
+{
+public:
+    IndentDelegate(int step, QObject *parent) : QStyledItemDelegate(parent), m_step(step) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem indented = option;
+        indented.rect.setLeft(option.rect.left() + indent(index));
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(indent(index), 0);
+    }
+
+private:
+    int indent(const QModelIndex &index) const { return index.data(kDepthRole).toInt() * m_step; }
+
+    int m_step;
+};
 
 QString cleanDir(const QString &path)
 {
@@ -19,6 +46,7 @@ QString cleanDir(const QString &path)
 DirectoryPicker::DirectoryPicker(QWidget *parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new IndentDelegate(std::max(8, style()->pixelMetric(QStyle::PM_SmallIconSize) * 3 / 4), this));
     connect(this, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { open(item->data(kPathRole).toString()); });
 }
@@ -73,8 +101,9 @@ void DirectoryPicker::fill(const QString &highlight)
             break;
     }
     auto add = [&](const QString &path, const QString &name, int depth, const QIcon &icon) {
-        auto *item = new QListWidgetItem(icon, QString(depth * 2, QLatin1Char(' ')) + name, this);
+        auto *item = new QListWidgetItem(icon, name, this);
         item->setData(kPathRole, path);
+        item->setData(kDepthRole, depth);
         if (path == highlight)
             setCurrentItem(item);
     };

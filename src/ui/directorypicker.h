@@ -6,7 +6,7 @@
 namespace tunetrawl {
 
 // A directory picker: the opened directory's ancestors, the directory itself and
-// its subdirectories, one per line and indented by depth. A double-click or Enter
+// its subdirectories, one per line, each row (picture and name) indented by depth. A double-click or Enter
 // opens the highlighted directory; releasing Delete asks to remove it.
 class DirectoryPicker final : public QListWidget
 {

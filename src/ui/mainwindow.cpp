@@ -4,7 +4,11 @@
 #include "search/searchrun.h"
 #include "settings/settingscontroller.h"
 #include "platform/dialogs.h"
+#include "app/shelllinks.h"
 #include "ui/aboutbox.h"
+#include "ui/clickablelabel.h"
+#include "ui/layoutrule.h"
+#include "ui/retailerpictures.h"
 #include "ui/debugswitch.h"
 #include "ui/finddialog.h"
 #include "ui/handpointer.h"
@@ -39,21 +43,44 @@ namespace tunetrawl {
 
 namespace {
 
-// Design sizes (twips) of the window and of the elements the layout rule does not size.
+// The design client size; the layout rule takes it from there.
 constexpr double kDesignClientWidth = 10350;
 constexpr double kDesignClientHeight = 7380;
-constexpr double kMinWidth = 8000;
-constexpr double kMinHeight = 7000;
-constexpr double kStatusBarHeight = 375;
-constexpr double kFrameAddressTop = 660, kFrameAddressHeight = 1095, kFrameAddressLeft = 240;
-constexpr double kFrameElementsLeft = 120;
-constexpr double kFrameSitesLeft = 120;
-constexpr double kFrameADTop = 480, kFrameADWidth = 1935, kFrameADHeight = 1335;
-constexpr double kTreeLeft = 120, kTreeTop = 240;
-constexpr double kPicWebLeft = 120, kPicWebSize = 480;
-constexpr double kSiteHeight = 285;
-constexpr double kProgBarHeight = 240;
-constexpr double kClickLeft = 200, kClickHeight = 420;
+QRect toPixelRect(const QRectF &twips)
+{
+    return twipsRect(twips.left(), twips.top(), twips.width(), twips.height());
+}
+
+QRectF toTwipsRect(const QRect &pixels)
+{
+    return QRectF(toTwips(pixels.left()), toTwips(pixels.top()), toTwips(pixels.width()),
+                  toTwips(pixels.height()));
+}
+
+// Linux fonts run wider than the ones the window was drawn for: a heading that must stay
+// on one line in a fixed frame gets a smaller size instead of being cut.
+void fitOnOneLine(QLabel *label, int widthPixels)
+{
+    QFont font = label->font();
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(label->text()) > widthPixels)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+}
+
+// The results tree and the verified sites show their highlighted entries in teal.
+void setTeal(QAbstractItemView *list)
+{
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Highlight, QColor(0, 128, 128));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    list->setPalette(palette);
+}
+
+// What desktop automation and screen readers call the element.
+void name(QWidget *widget, const QString &accessibleName)
+{
+    widget->setAccessibleName(accessibleName);
+}
 
 QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
 {
@@ -74,11 +101,12 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
     return label;
 }
 
-QListView *makeList(QWidget *parent, const char *name, const QString &hint)
+QListView *makeList(QWidget *parent, const char *objectName, const QString &hint)
 {
     auto *list = new QListView(parent);
-    list->setObjectName(QLatin1String(name));
+    list->setObjectName(QLatin1String(objectName));
     list->setToolTip(hint);
+    name(list, hint);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setUniformItemSizes(true);
     return list;
@@ -98,6 +126,7 @@ MainWindow::MainWindow(Program &program, QWidget *parent)
     auto *central = new QWidget(this);
     m_tabs = new QTabWidget(central);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->setAccessibleName(QStringLiteral("Search and Setup Options"));
     m_searchPage = new QWidget;
     m_tabs->addTab(m_searchPage, QStringLiteral("Search"));
     m_tabs->addTab(new QWidget, QStringLiteral("Setup Options"));
@@ -169,37 +198,38 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildSearchTab(QWidget *page)
 {
+    // Positions come from the layout rule (applyLayout); only what never moves is set here.
     m_frameAddress = makeFrame(page, "frameAddress", {});
-    auto *lblSearch = makeLabel(m_frameAddress, "lblSearch", QStringLiteral("Search For..."));
-    QFont big = lblSearch->font();
+    name(m_frameAddress, QStringLiteral("Search For..."));
+    m_lblSearch = makeLabel(m_frameAddress, "lblSearch", QStringLiteral("Search For..."));
+    QFont big = m_lblSearch->font();
     big.setPointSize(12);
-    lblSearch->setFont(big);
-    lblSearch->setGeometry(twipsRect(120, 90, 2600, 330));
+    m_lblSearch->setFont(big);
 
     m_comboSearch = new QComboBox(m_frameAddress);
     m_comboSearch->setObjectName(QStringLiteral("comboSearch"));
+    name(m_comboSearch, QStringLiteral("Search For..."));
     m_comboSearch->setEditable(true);
     // The history is kept by the search's own rule, not by the combo box.
     m_comboSearch->setInsertPolicy(QComboBox::NoInsert);
-    m_comboSearch->setGeometry(twipsRect(120, 420, 2600, 330));
     connect(m_comboSearch, &QComboBox::editTextChanged, &m_view, &MainView::setSearchText);
     connect(m_comboSearch->lineEdit(), &QLineEdit::returnPressed, this, [this] { m_program.search().onSearchBoxEnter(); });
     m_comboSearch->lineEdit()->installEventFilter(this);
 
-    auto *lblExample = makeLabel(m_frameAddress, "lblExample",
-                                 QStringLiteral("(Enter band, song title, or subject..)"));
-    lblExample->setGeometry(twipsRect(120, 780, 3300, 255));
+    m_lblExample = makeLabel(m_frameAddress, "lblExample",
+                             QStringLiteral("(Enter band, song title, or subject..)"));
 
     m_cmdSearch = new QToolButton(m_frameAddress);
     m_cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
     m_cmdSearch->setToolTip(QStringLiteral("Search"));
+    name(m_cmdSearch, QStringLiteral("Search"));
     m_cmdSearch->setIcon(themeIcon("system-search", QStyle::SP_ArrowForward));
     m_cmdStopB = new QToolButton(m_frameAddress);
     m_cmdStopB->setObjectName(QStringLiteral("cmdStopB"));
     m_cmdStopB->setToolTip(QStringLiteral("Stop"));
+    name(m_cmdStopB, QStringLiteral("Stop"));
     m_cmdStopB->setIcon(themeIcon("process-stop", QStyle::SP_BrowserStop));
     for (QToolButton *b : {m_cmdSearch, m_cmdStopB}) {
-        b->setGeometry(twipsRect(2880, 150, 540, 540));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(true);
         m_hand->watch(b);
@@ -208,14 +238,13 @@ void MainWindow::buildSearchTab(QWidget *page)
     connect(m_cmdStopB, &QToolButton::clicked, this, [this] { m_program.stop(); });
     m_lblDo = makeLabel(m_frameAddress, "lblDo", QStringLiteral("Search"));
     m_lblDo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_lblDo->setGeometry(twipsRect(2760, 720, 780, 255));
 
     m_optFiles = new QRadioButton(QStringLiteral("Media Files"), m_frameAddress);
     m_optFiles->setObjectName(QStringLiteral("optFiles"));
-    m_optFiles->setGeometry(twipsRect(3600, 240, 2700, 300));
+    name(m_optFiles, m_optFiles->text());
     m_optWeb = new QRadioButton(QStringLiteral("Websites with Media"), m_frameAddress);
     m_optWeb->setObjectName(QStringLiteral("optWeb"));
-    m_optWeb->setGeometry(twipsRect(3600, 570, 2700, 300));
+    name(m_optWeb, m_optWeb->text());
     m_optFiles->setChecked(true);
     connect(m_optFiles, &QRadioButton::clicked, this,
             [this] { m_view.setViewOption(MainView::ViewOption::MediaFiles); });
@@ -245,15 +274,28 @@ void MainWindow::buildSearchTab(QWidget *page)
             queue.rightClick();
     });
     m_lstTree->installEventFilter(this);
+    setTeal(m_lstTree);
     m_progBar = new QProgressBar(m_frameElements);
     m_progBar->setObjectName(QStringLiteral("progBar"));
+    name(m_progBar, QStringLiteral("Progress"));
     m_progBar->setTextVisible(false);
-    m_picWeb = makeLabel(m_frameElements, "picWeb", {});
-    m_picWeb->setPixmap(themeIcon("applications-internet", QStyle::SP_DriveNetIcon).pixmap(24, 24));
-    m_lblSite = makeLabel(m_frameElements, "lblSite", {});
+    auto *picWeb = new ClickableLabel(m_frameElements);
+    m_picWeb = picWeb;
+    m_picWeb->setObjectName(QStringLiteral("picWeb"));
+    name(m_picWeb, QStringLiteral("Website"));
+    m_picWeb->setAlignment(Qt::AlignCenter);
+    auto *lblSite = new ClickableLabel(m_frameElements);
+    m_lblSite = lblSite;
+    m_lblSite->setObjectName(QStringLiteral("lblSite"));
     m_lblSite->setToolTip(QStringLiteral("Click Here to Visit Website"));
+    name(m_lblSite, QStringLiteral("Click Here to Visit Website"));
     m_hand->watch(m_lblSite);
     m_hand->watch(m_picWeb);
+    connect(lblSite, &ClickableLabel::clicked, this, [this] {
+        if (const QString target = ShellLinks::siteTarget(m_program.siteList(), m_lblSite->text());
+            !target.isEmpty())
+            m_actions.open(target);
+    });
 
     m_frameSites = makeFrame(page, "frameSites", QStringLiteral("Verified FTP Sites"));
     m_lstSites = makeList(m_frameSites, "lstSites", QStringLiteral("Double click to launch FTP client"));
@@ -262,6 +304,7 @@ void MainWindow::buildSearchTab(QWidget *page)
     sitesModel->setSourceModel(&m_program.sites());
     m_lstSites->setModel(sitesModel);
     new ListBinding(*m_lstSites, m_program.sites());
+    setTeal(m_lstSites);
     connect(m_lstSites, &QListView::doubleClicked, this, [this] { m_actions.openSelectedSite(); });
     m_lstSites->installEventFilter(this);
     m_frameFiles = makeFrame(page, "frameFiles", QStringLiteral("Files Downloaded (0)"));
@@ -271,44 +314,62 @@ void MainWindow::buildSearchTab(QWidget *page)
     connect(m_lstFiles, &QListView::doubleClicked, this, [this] { m_actions.playDownloadedFile(); });
     m_lstFiles->installEventFilter(this);
 
-    m_frameAD = makeFrame(page, "frameAD", {});
-    auto *label1 = makeLabel(m_frameAD, "Label1", QStringLiteral("Thinking About Buying?"));
-    label1->setAlignment(Qt::AlignHCenter);
-    QFont small = label1->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    label1->setFont(small);
-    label1->setGeometry(twipsRect(60, 120, kFrameADWidth - 120, 255));
-    auto *picture1 = makeLabel(m_frameAD, "Picture1", QStringLiteral("Movies"));
-    auto *picture3 = makeLabel(m_frameAD, "Picture3", QStringLiteral("Music"));
-    for (QLabel *p : {picture1, picture3}) {
-        p->setAlignment(Qt::AlignCenter);
-        p->setFrameShape(QFrame::Panel);
-        p->setFrameShadow(QFrame::Raised);
-        m_hand->watch(p);
-    }
-    picture1->setGeometry(twipsRect(120, 450, kFrameADWidth - 240, 360));
-    picture3->setGeometry(twipsRect(120, 870, kFrameADWidth - 240, 360));
+    buildRetailerPanels(page);
+}
 
-    // Geometry the layout rule never changes.
-    m_frameAddress->setGeometry(twipsRect(kFrameAddressLeft, kFrameAddressTop, 5055, kFrameAddressHeight));
-    m_frameAD->setGeometry(twipsRect(7680, kFrameADTop, kFrameADWidth, kFrameADHeight));
-    m_picWeb->setGeometry(twipsRect(kPicWebLeft, 0, kPicWebSize, kPicWebSize));
+void MainWindow::buildRetailerPanels(QWidget *page)
+{
+    const LayoutRule::Layout design = LayoutRule::arrange({});
+    m_frameAD = makeFrame(page, "frameAD", {});
+    name(m_frameAD, QStringLiteral("Thinking About Buying?"));
+    auto *label1 = makeLabel(m_frameAD, "Label1", QStringLiteral("Thinking About Buying?"));
+    label1->setAlignment(Qt::AlignCenter);
+    QFont bold = label1->font();
+    bold.setBold(true);
+    label1->setFont(bold);
+    label1->setGeometry(toPixelRect(design.label1));
+    fitOnOneLine(label1, label1->width() - 2);
+
+    auto addPanel = [this](const char *objectName, const QString &title, RetailerPicture kind,
+                           const QRectF &at) {
+        auto *panel = new ClickableLabel(m_frameAD);
+        panel->setObjectName(QLatin1String(objectName));
+        name(panel, title);
+        panel->setGeometry(toPixelRect(at));
+        panel->setPixmap(drawRetailerPicture(kind, panel->size(), devicePixelRatioF()));
+        m_hand->watch(panel);
+        return panel;
+    };
+    ClickableLabel *picture1 = addPanel("Picture1", QStringLiteral("Movies"), RetailerPicture::Movies, design.picture1);
+    ClickableLabel *picture3 = addPanel("Picture3", QStringLiteral("Music"), RetailerPicture::Music, design.picture3);
+    // The movie retailer searches for the search box's text as typed.
+    connect(picture1, &ClickableLabel::clicked, this,
+            [this] { m_actions.open(ShellLinks::movieSearch(m_comboSearch->currentText())); });
+    connect(picture3, &ClickableLabel::clicked, this, [this] { m_actions.open(ShellLinks::musicPage()); });
+
+    m_picWeb->setGeometry(toPixelRect(design.picWeb));
+    m_picWeb->setPixmap(drawWebPicture(QSize(24, 24), devicePixelRatioF()));
 }
 
 void MainWindow::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("statbar"));
+    name(bar, QStringLiteral("Status bar"));
     bar->setSizeGripEnabled(false);
     m_panel1 = new QLabel(bar);
     m_panel1->setObjectName(QStringLiteral("panel1"));
     m_panel2 = new QLabel(bar);
     m_panel2->setObjectName(QStringLiteral("panel2"));
+    name(m_panel1, QStringLiteral("Status"));
+    name(m_panel2, QStringLiteral("Transfer"));
     for (QLabel *panel : {m_panel1, m_panel2}) {
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        bar->addWidget(panel);
     }
+    // Panel 1 gets its share from the layout rule, panel 2 the rest.
+    bar->addWidget(m_panel1);
+    bar->addWidget(m_panel2, 1);
 }
 
 void MainWindow::render()
@@ -370,69 +431,53 @@ void MainWindow::applyLayout()
         return;
     m_inLayout = true;
 
-    QRect outer = frameGeometry();
-    double left = toTwips(outer.left()), top = toTwips(outer.top());
-    double width = toTwips(outer.width()), height = toTwips(outer.height());
+    const QRect outer = frameGeometry();
     const QMargins frame(geometry().left() - outer.left(), geometry().top() - outer.top(),
                          outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
-
-    if (!isMaximized() && !isFullScreen()) {
-        const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
-        const double screenW = toTwips(screenRect.width()), screenH = toTwips(screenRect.height());
-        bool moved = false;
-        if (left < 100) { left = 100; moved = true; }
-        if (top < 100) { top = 100; moved = true; }
-        if (top >= screenH - 100) { top = 100; moved = true; }
-        if (left >= screenW - 100) { left = 100; moved = true; }
-        if (moved)
-            move(toPixels(left), toPixels(top));
-        bool resized = false;
-        if (width < kMinWidth) { width = kMinWidth; resized = true; }
-        if (height < kMinHeight) { height = kMinHeight; resized = true; }
-        if (resized)
-            resize(toPixelsAtLeast(width) - frame.left() - frame.right(),
-                   toPixelsAtLeast(height) - frame.top() - frame.bottom());
+    const bool normal = !isMaximized() && !isFullScreen();
+    const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
+    const QRectF placed = LayoutRule::placeWindow(
+        toTwipsRect(outer), normal ? LayoutRule::WindowState::Normal : LayoutRule::WindowState::Maximized,
+        toTwipsRect(screenRect));
+    if (normal) {
+        const QPoint topLeft(toPixels(placed.left()), toPixels(placed.top()));
+        if (topLeft != outer.topLeft())
+            move(topLeft);
+        const QSize size(toPixelsAtLeast(placed.width()), toPixelsAtLeast(placed.height()));
+        if (size.width() > outer.width() || size.height() > outer.height())
+            resize(std::max(size.width(), outer.width()) - frame.left() - frame.right(),
+                   std::max(size.height(), outer.height()) - frame.top() - frame.bottom());
     }
 
-    // Tab strip; its content is laid out relative to the page under the tab bar.
-    const double tabLeft = 120, tabTop = 100;
-    const double tabW = width - 300;
-    double tabH = height - 1220;
-    const QWidget *central = centralWidget();
-    tabH = std::min(tabH, toTwips(central->height()) - tabTop);
-    m_tabs->setGeometry(twipsRect(tabLeft, tabTop, tabW, tabH));
+    LayoutRule::Measures measures;
+    measures.windowWidth = toTwips(frameGeometry().width());
+    measures.roomHeight = toTwips(centralWidget()->height());
+    // Once shown, the page's own place under the tab bar counts (it includes the pane frame).
+    const int barHeight = m_tabs->isVisible() ? m_searchPage->mapTo(m_tabs, QPoint(0, 0)).y()
+                                              : m_tabs->tabBar()->sizeHint().height() + 2;
+    measures.tabBarHeight = toTwips(barHeight);
+    measures.viewOptionWidth =
+        toTwips(std::max(m_optFiles->sizeHint().width(), m_optWeb->sizeHint().width()) + 4);
+    const LayoutRule::Layout l = LayoutRule::arrange(measures);
 
-    m_panel1->setFixedWidth(toPixels(width * 0.65));
+    m_tabs->setGeometry(toPixelRect(l.tabStrip));
+    m_panel1->setFixedWidth(toPixels(l.panel1Width));
 
     if (m_tabs->currentIndex() == 0) {
-        const double barH = toTwips(m_tabs->tabBar()->sizeHint().height());
-        auto place = [barH](QWidget *w, double l, double t, double wd, double h) {
-            w->setGeometry(twipsRect(l, t - barH, std::max(0.0, wd), std::max(0.0, h)));
+        const std::pair<QWidget *, const QRectF &> places[] = {
+            {m_frameAddress, l.frameAddress}, {m_frameElements, l.frameElements},
+            {m_frameAD, l.frameAD},           {m_frameSites, l.frameSites},
+            {m_frameFiles, l.frameFiles},     {m_lblSearch, l.lblSearch},
+            {m_comboSearch, l.comboSearch},   {m_lblExample, l.lblExample},
+            {m_cmdSearch, l.searchButton},    {m_cmdStopB, l.searchButton},
+            {m_lblDo, l.lblDo},               {m_optFiles, l.optFiles},
+            {m_optWeb, l.optWeb},             {m_lstTree, l.lstTree},
+            {m_lblClick, l.lblClick},         {m_progBar, l.progBar},
+            {m_picWeb, l.picWeb},             {m_lblSite, l.lblSite},
+            {m_lstSites, l.lstSites},         {m_lstFiles, l.lstFiles},
         };
-        const double faTop = kFrameAddressTop, faH = kFrameAddressHeight;
-        place(m_frameAddress, kFrameAddressLeft, faTop, tabW - 1000, faH);
-
-        const double feTop = faTop + faH, feW = tabW - 250, feH = tabH * 0.5;
-        place(m_frameElements, kFrameElementsLeft, feTop, feW, feH);
-        place(m_frameAD, tabW - kFrameADWidth - 100, kFrameADTop, kFrameADWidth, kFrameADHeight);
-
-        const double fsTop = feTop + feH + 50, fsW = tabW * 0.4;
-        const double rowH = height - (kStatusBarHeight + feTop + feH + 980);
-        place(m_frameSites, kFrameSitesLeft, fsTop, fsW, rowH);
-        m_lstSites->setGeometry(twipsRect(100, 200, fsW - 200, std::max(0.0, rowH - 300)));
-        const double ffW = width - (fsW + 580);
-        place(m_frameFiles, kFrameSitesLeft + fsW + 10, fsTop, ffW, rowH);
-        m_lstFiles->setGeometry(twipsRect(100, 200, ffW - 200, std::max(0.0, rowH - 300)));
-
-        // Inside the results frame.
-        const double picTop = feH - kPicWebSize - 250;
-        m_picWeb->setGeometry(twipsRect(kPicWebLeft, picTop, kPicWebSize, kPicWebSize));
-        m_lstTree->setGeometry(twipsRect(kTreeLeft, kTreeTop, feW - 250, std::max(0.0, picTop - 300 - kTreeTop)));
-        m_lblSite->setGeometry(twipsRect(kPicWebLeft + kPicWebSize + 100, picTop + 120,
-                                         std::max(0.0, tabW - kPicWebSize - 600), kSiteHeight));
-        m_progBar->setGeometry(twipsRect(100, feH - kProgBarHeight - 50, feW - 200, kProgBarHeight));
-        m_lblClick->setGeometry(twipsRect(kClickLeft, feH / 2 - kClickHeight / 2, feW - 400, kClickHeight));
-        m_frameAD->raise();
+        for (const auto &[widget, at] : places)
+            widget->setGeometry(toPixelRect(at));
     }
     m_inLayout = false;
 }
@@ -450,8 +495,11 @@ void MainWindow::startUp()
     connect(&m_view, &MainView::setupRequested, this, &MainWindow::showSetup);
     connect(m_cfg.get(), &QDialog::finished, this, &MainWindow::onSetupClosed);
 
+    const StoredGeometry stored = m_program.startUp();
+    // The program's own steps first; then the window shows the search tab and takes
+    // its stored place.
     m_tabs->setCurrentIndex(0);
-    applyStoredGeometry(m_program.startUp());
+    applyStoredGeometry(stored);
 }
 
 void MainWindow::applyStoredGeometry(const StoredGeometry &stored)

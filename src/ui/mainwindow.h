@@ -56,6 +56,7 @@ protected:
 private:
     void buildMenus();
     void buildSearchTab(QWidget *page);
+    void buildRetailerPanels(QWidget *page);
     void buildStatusBar();
     void render();
     void onTabChanged(int index);
@@ -89,7 +90,9 @@ private:
     QTabWidget *m_tabs = nullptr;
     QWidget *m_searchPage = nullptr;
     QGroupBox *m_frameAddress = nullptr;
+    QLabel *m_lblSearch = nullptr;
     QComboBox *m_comboSearch = nullptr;
+    QLabel *m_lblExample = nullptr;
     QLabel *m_lblDo = nullptr;
     QToolButton *m_cmdSearch = nullptr;
     QToolButton *m_cmdStopB = nullptr;
