@@ -49,12 +49,35 @@ QString GetFTPHost(const QString &address)
     return host;
 }
 
+namespace {
+
+// The leading number after the first ":" of "host:port", when it is a TCP port.
+void readPort(const QString &hostPart, FtpLogin &login)
+{
+    const qsizetype colon = hostPart.indexOf(u':');
+    if (colon < 0)
+        return;
+    // Every TCP port counts: a port above 32767 is as real as 2121.
+    const double number = leadingNumber(QStringView(hostPart).mid(colon + 1));
+    if (const auto whole = toInt32HalfEven(number); whole && *whole >= 0 && *whole <= 65535)
+        login.port = *whole;
+}
+
+} // namespace
+
 FtpLogin GetFTPLogin(const QString &address)
 {
     FtpLogin login;
     const qsizetype at = address.indexOf(u'@');
-    if (at < 0)
+    if (at < 0) {
+        // An anonymous link may name its port too ("ftp://host:2121/x.mp3"); ignoring it
+        // would send the retrieval to another server's port.
+        QString hostPart = address.mid(kAfterScheme);
+        if (const qsizetype slash = hostPart.indexOf(u'/'); slash >= 0)
+            hostPart.truncate(slash);
+        readPort(hostPart, login);
         return login;
+    }
 
     const QString userInfo = address.left(at).mid(kAfterScheme);
     if (const qsizetype colon = userInfo.indexOf(u':'); colon >= 0) {
@@ -68,12 +91,7 @@ FtpLogin GetFTPLogin(const QString &address)
     QString hostPart = address.mid(at + 1);
     if (const qsizetype slash = hostPart.indexOf(u'/'); slash >= 0)
         hostPart.truncate(slash);
-    if (const qsizetype colon = hostPart.indexOf(u':'); colon >= 0) {
-        // Every TCP port counts: a port above 32767 is as real as 2121.
-        const double number = leadingNumber(QStringView(hostPart).mid(colon + 1));
-        if (const auto whole = toInt32HalfEven(number); whole && *whole >= 0 && *whole <= 65535)
-            login.port = *whole;
-    }
+    readPort(hostPart, login);
     return login;
 }
 

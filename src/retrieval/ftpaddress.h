@@ -27,8 +27,8 @@ QString GetFTPDir(const QString &address);
 QString GetFileName(const QString &address);
 // The bare host name.
 QString GetFTPHost(const QString &address);
-// The login named by the address, or the anonymous login. A port is read only from an
-// address with user information.
+// The login named by the address, or the anonymous login, with the port the address
+// names (-1 for none).
 FtpLogin GetFTPLogin(const QString &address);
 
 } // namespace tunetrawl
