@@ -1,4 +1,5 @@
 #include "platform/settingsstore.h"
+#include "retrieval/retrievalqueue.h"
 #include "search/searchrun.h"
 #include "support/eventwait.h"
 #include "support/testprogram.h"
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -204,3 +206,52 @@ TEST(MainWindowLayout, SiteLabelAndRetailerPanelsOpenTheirAddresses)
 }
 
 } // namespace
+
+namespace {
+// A retrieval that holds until it is stopped, as a slow server's would.
+class HeldJob final : public RetrievalJob
+{
+public:
+    explicit HeldJob(AppState &app) : m_app(app) {}
+    void start() override {}
+    void stop() override
+    {
+        m_app.stopFlag = true;
+        QTimer::singleShot(0, this, [this] { finish(0); });
+    }
+
+private:
+    AppState &m_app;
+};
+} // namespace
+
+TEST(MainWindowLayout, ClosingDuringARetrievalStopsItAndSavesTheGeometryOfThatMoment)
+{
+    TestProgram first;
+    Program::Environment env = first.environment();
+    Program *running = nullptr;
+    env.makeRetrievalJob = [&running](RetrievalQueue::JobKind, QString) {
+        RetrievalQueue::Job job;
+        job.job = std::make_unique<HeldJob>(running->state());
+        job.names = [] { return FtpRetrievalState{}; };
+        return job;
+    };
+    Program program(env, first.dialogs);
+    running = &program;
+    MainWindow w(program);
+    w.show();
+    w.move(150, 140);
+    w.resize(700, 600);
+    program.tree().append(QStringLiteral("Blue Moon"), QStringLiteral("http://files.test/blue_moon.mp3"));
+    program.tree().setCurrentIndex(0);
+    program.queue().activate();
+    ASSERT_TRUE(waitUntil([&program] { return program.queue().isRunning(); }));
+    const QRect atClose = w.frameGeometry();
+
+    w.close();
+    EXPECT_TRUE(waitUntil([&program] { return !program.queue().isRunning(); }));
+    EXPECT_EQ(w.view().panel1(), QStringLiteral("Cancelled."));
+    SettingsStore &store = program.store();
+    EXPECT_EQ(store.get("Left").toDouble(), atClose.x() * 15.0);
+    EXPECT_EQ(store.get("Width").toDouble(), atClose.width() * 15.0);
+}
