@@ -260,6 +260,11 @@ void MainWindow::buildSearchTab(QWidget *page)
     m_lstTree->setModel(new TypeIconModel(typeSlotIcons(), m_lstTree));
     static_cast<TypeIconModel *>(m_lstTree->model())->setSourceModel(&m_program.tree());
     new ListBinding(*m_lstTree, m_program.tree());
+    // The tree's display switch freezes its view while a retrieval runs; switching it back
+    // on must show what changed meanwhile, whatever else the view model did.
+    connect(&m_program.tree(), &ItemList::displaySwitchesChanged, this, [this] {
+        m_lstTree->setUpdatesEnabled(m_program.tree().displaySwitch1());
+    });
     RetrievalQueue &queue = m_program.queue();
     connect(m_lstTree, &QListView::doubleClicked, this, [&queue] { queue.activate(); });
     connect(m_lstTree, &QListView::clicked, this, [&queue] { queue.click(); });

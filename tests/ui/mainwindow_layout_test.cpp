@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QListView>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -212,8 +214,12 @@ namespace {
 class HeldJob final : public RetrievalJob
 {
 public:
-    explicit HeldJob(AppState &app) : m_app(app) {}
-    void start() override {}
+    explicit HeldJob(AppState &app, bool hold = true) : m_app(app), m_hold(hold) {}
+    void start() override
+    {
+        if (!m_hold)
+            QTimer::singleShot(0, this, [this] { finish(0); });
+    }
     void stop() override
     {
         m_app.stopFlag = true;
@@ -222,6 +228,7 @@ public:
 
 private:
     AppState &m_app;
+    bool m_hold;
 };
 } // namespace
 
@@ -254,4 +261,34 @@ TEST(MainWindowLayout, ClosingDuringARetrievalStopsItAndSavesTheGeometryOfThatMo
     SettingsStore &store = program.store();
     EXPECT_EQ(store.get("Left").toDouble(), atClose.x() * 15.0);
     EXPECT_EQ(store.get("Width").toDouble(), atClose.width() * 15.0);
+}
+
+// The tree's view is frozen while a retrieval runs and must show the outcome afterwards.
+TEST(MainWindowLayout, TheResultsTreeShowsARetrievalsOutcome)
+{
+    TestProgram first;
+    Program::Environment env = first.environment();
+    Program *running = nullptr;
+    env.makeRetrievalJob = [&running](RetrievalQueue::JobKind, QString) {
+        RetrievalQueue::Job job;
+        job.job = std::make_unique<HeldJob>(running->state(), false);
+        job.names = [] {
+            FtpRetrievalState names;
+            names.fileName = names.localName = QStringLiteral("blue_moon.mp3");
+            return names;
+        };
+        return job;
+    };
+    Program program(env, first.dialogs);
+    running = &program;
+    MainWindow w(program);
+    w.show();
+    program.tree().append(QStringLiteral("Blue Moon"), QStringLiteral("http://files.test/blue_moon.mp3"));
+    program.tree().setCurrentIndex(0);
+    auto *view = w.findChild<QListView *>(QStringLiteral("lstTree"));
+    QSignalSpy finished(&program.queue(), &RetrievalQueue::finished);
+    program.queue().activate();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(view->updatesEnabled());
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), QString::fromUtf8("\u2713 Blue Moon"));
 }
