@@ -10,6 +10,7 @@ PACKAGES=(
   adwaita-icon-theme fonts-dejavu-core xdg-utils
   xvfb xauth x11-utils
   python3-pyftpdlib sox libsox-fmt-mp3 pure-ftpd
+  clang libclang-rt-14-dev
 )
 
 install_missing() {

@@ -43,6 +43,7 @@ Program::Program(const Environment &environment, Dialogs &dialogs, QObject *pare
     m_shell = std::make_unique<ShellOpen>(m_state, m_view, environment.openOnDesktop);
     m_downloaded = std::make_unique<DownloadedFiles>(m_files, m_state, m_view, *m_shell);
     m_finder = std::make_unique<ResultFinder>(m_tree, m_view, *m_store);
+    connect(&m_state, &AppState::fileFailure, this, [this](const QString &text) { tellFileFailure(text); });
     // The verified sites file is read with the settings and written with them.
     m_settings->setSitesFile(
         [this] {
@@ -66,7 +67,7 @@ StoredGeometry Program::startUp()
 {
     m_state.startTimer();
     m_settings->setDefaultDir();
-    m_verified = std::make_unique<VerifiedSites>(m_sites, m_state.appDir);
+    m_verified = std::make_unique<VerifiedSites>(m_sites, m_state.appDir, &m_state);
     const StoredGeometry geometry = m_settings->loadSettings();
     m_settings->enableAll(true);
     m_settings->restoreViewOption();
@@ -80,6 +81,23 @@ void Program::shutDown()
     m_shutDown = true;
     m_search->stop();
     m_settings->saveSettings();
+}
+
+QCoro::Task<> Program::tellFileFailure(QString text)
+{
+    ++m_untoldFailures;
+    co_await m_dialogs.message(QStringLiteral("TuneTrawl!"), MessageIcon::Critical, text);
+    --m_untoldFailures;
+    Q_EMIT fileFailureTold();
+}
+
+QCoro::Task<> Program::fileFailuresTold()
+{
+    while (m_untoldFailures > 0) {
+        Wakeup told;
+        told.on(this, &Program::fileFailureTold);
+        co_await told;
+    }
 }
 
 } // namespace tunetrawl

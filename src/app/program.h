@@ -8,6 +8,7 @@
 #include "settings/setup.h"
 #include "settings/windowgeometry.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -81,8 +82,17 @@ public:
     StoredGeometry startUp();
     // Every close: stops whatever runs and saves the settings. Runs once.
     void shutDown();
+    // A file that could not be written or read is told in a box; this returns once every
+    // such box has been closed (the window waits for it before the program ends).
+    QCoro::Task<> fileFailuresTold();
+    bool fileFailuresUntold() const { return m_untoldFailures > 0; }
+
+Q_SIGNALS:
+    void fileFailureTold();
 
 private:
+    QCoro::Task<> tellFileFailure(QString text);
+
     AppState m_state;
     MainView m_view;
     Setup m_setup;
@@ -101,6 +111,7 @@ private:
     std::unique_ptr<ResultFinder> m_finder;
     std::unique_ptr<VerifiedSites> m_verified;
     bool m_shutDown = false;
+    int m_untoldFailures = 0;
 };
 
 } // namespace tunetrawl

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
 
@@ -10,6 +11,19 @@ namespace tunetrawl {
 
 namespace {
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// QSettings only says that writing failed; a trial save to the same place says why.
+QString writeFailureReason(const QString &path)
+{
+    QSaveFile probe(path);
+    QString reason;
+    if (!probe.open(QIODevice::WriteOnly))
+        reason = probe.errorString();
+    else if (probe.write("\n", 1) != 1 || !probe.flush())
+        reason = probe.errorString();
+    probe.cancelWriting();
+    return reason.isEmpty() ? QStringLiteral("The file could not be written.") : reason;
+}
 }
 
 SettingsStore::SettingsStore()
@@ -63,7 +77,12 @@ bool SettingsStore::sync()
     }
     m_settings->sync();
     QFile::setPermissions(path, kOwnerOnly);
-    return m_settings->status() == QSettings::NoError;
+    if (m_settings->status() == QSettings::NoError) {
+        m_lastError.clear();
+        return true;
+    }
+    m_lastError = writeFailureReason(path);
+    return false;
 }
 
 SettingsStore::Batch::Batch(SettingsStore &store) : m_store(store) { ++m_store.m_batchDepth; }
