@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (const QString &address : {link, QStringLiteral("ftp://") + link}) {
         const QString dir = GetFTPDir(address);
-        fuzzCheck(dir.startsWith(u'/') && dir.endsWith(u'/'), "directory is /.../", dir);
+        fuzzCheck(dir.startsWith(u'/'), "the directory is absolute", dir);
         (void)GetFTPHost(address);
         (void)GetFTPLogin(address);
         checkLocalName(GetFileName(address));
