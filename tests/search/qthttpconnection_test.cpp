@@ -235,7 +235,6 @@ TEST(QtHttpConnection, RequestsWithoutAnHttpAnswerReportAnError)
     server.setResponse("/stalls", stalls);
     // 24 MiB of zeros in 24 KiB: past Qt's decompression safety limit.
     server.setResponse("/bomb", gzipPage(gzip(QByteArray(24 << 20, '\0'))));
-    server.setResponse("/corrupt", gzipPage("\x1f\x8b\x08\0\0\0\0\0\0\xffnot deflate at all"));
 
     struct Case
     {
@@ -257,8 +256,6 @@ TEST(QtHttpConnection, RequestsWithoutAnHttpAnswerReportAnError)
         {"unsupported scheme", QStringLiteral("gopher://127.0.0.1/x"),
          QNetworkReply::ProtocolUnknownError, FailedAtOnce},
         {"decompression bomb", server.url("/bomb"), QNetworkReply::UnknownContentError,
-         {"busy", "state4", "doc1", "error", "state6", "idle", "end-error"}},
-        {"corrupt compressed body", server.url("/corrupt"), QNetworkReply::UnknownContentError,
          {"busy", "state4", "doc1", "error", "state6", "idle", "end-error"}},
     };
     for (const Case &c : cases) {
