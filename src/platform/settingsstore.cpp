@@ -65,8 +65,22 @@ bool SettingsStore::save(QAnyStringView key, const QString &value)
 
 QString SettingsStore::fileName() const { return m_settings->fileName(); }
 
+void SettingsStore::clearStatus()
+{
+    // QSettings keeps its first error for good; a fresh object holding the same values
+    // tells whether this write works.
+    auto fresh = std::make_unique<QSettings>(m_settings->fileName(), QSettings::IniFormat);
+    fresh->beginGroup(QStringLiteral("Settings"));
+    const QStringList keys = m_settings->allKeys();
+    for (const QString &key : keys)
+        fresh->setValue(key, m_settings->value(key));
+    m_settings = std::move(fresh);
+}
+
 bool SettingsStore::sync()
 {
+    if (m_settings->status() != QSettings::NoError)
+        clearStatus();
     const QString path = m_settings->fileName();
     // Create the file owner-only before the first write, so it is never readable by others.
     if (!QFileInfo::exists(path)) {

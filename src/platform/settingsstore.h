@@ -47,6 +47,7 @@ public:
 
 private:
     bool sync();
+    void clearStatus();
 
     std::unique_ptr<QSettings> m_settings;
     int m_batchDepth = 0;
