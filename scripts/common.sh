@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth x11-utils desktop-file-utils
   python3-pyftpdlib sox libsox-fmt-mp3 pure-ftpd
   curl time
+  clang libclang-rt-14-dev
 )
 
 install_missing() {

@@ -90,6 +90,7 @@ Program::Program(const Environment &environment, Dialogs &dialogs, QObject *pare
             },
         .searchRunning = [this] { return m_search->isRunning(); },
     });
+    connect(&m_state, &AppState::fileFailure, this, [this](const QString &text) { tellFileFailure(text); });
     // The verified sites file is read with the settings and written with them.
     m_settings->setSitesFile(
         [this] {
@@ -118,7 +119,7 @@ StoredGeometry Program::startUp()
     m_settings->setDefaultDir();
     // A list left by an earlier run is not offered again.
     DeleteGetRightList(m_state.appDir);
-    m_verified = std::make_unique<VerifiedSites>(m_sites, m_state.appDir);
+    m_verified = std::make_unique<VerifiedSites>(m_sites, m_state.appDir, &m_state);
     const StoredGeometry geometry = m_settings->loadSettings();
     m_settings->enableAll(true);
     m_settings->restoreViewOption();
@@ -138,6 +139,23 @@ void Program::stop()
 {
     m_search->stop();
     m_queue->stop();
+}
+
+QCoro::Task<> Program::tellFileFailure(QString text)
+{
+    ++m_untoldFailures;
+    co_await m_dialogs.message(QStringLiteral("TuneTrawl!"), MessageIcon::Critical, text);
+    --m_untoldFailures;
+    Q_EMIT fileFailureTold();
+}
+
+QCoro::Task<> Program::fileFailuresTold()
+{
+    while (m_untoldFailures > 0) {
+        Wakeup told;
+        told.on(this, &Program::fileFailureTold);
+        co_await told;
+    }
 }
 
 } // namespace tunetrawl

@@ -9,6 +9,7 @@
 #include "settings/setup.h"
 #include "settings/windowgeometry.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
@@ -93,8 +94,17 @@ public:
     StoredGeometry startUp();
     // Every close: stops whatever runs and saves the settings. Runs once.
     void shutDown();
+    // A file that could not be written or read is told in a box; this returns once every
+    // such box has been closed (the window waits for it before the program ends).
+    QCoro::Task<> fileFailuresTold();
+    bool fileFailuresUntold() const { return m_untoldFailures > 0; }
+
+Q_SIGNALS:
+    void fileFailureTold();
 
 private:
+    QCoro::Task<> tellFileFailure(QString text);
+
     AppState m_state;
     MainView m_view;
     Setup m_setup;
@@ -115,6 +125,7 @@ private:
     std::unique_ptr<FtpClient> m_ftp;
     std::unique_ptr<RetrievalQueue> m_queue;
     bool m_shutDown = false;
+    int m_untoldFailures = 0;
 };
 
 } // namespace tunetrawl

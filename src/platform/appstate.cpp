@@ -18,4 +18,14 @@ void AppState::tick()
     pulse.pulse();
 }
 
+void AppState::reportSaveFailure(const QString &fileName, const QString &reason)
+{
+    Q_EMIT fileFailure(QStringLiteral("The file %1 could not be saved:\n%2").arg(fileName, reason));
+}
+
+void AppState::reportLoadFailure(const QString &fileName, const QString &reason)
+{
+    Q_EMIT fileFailure(QStringLiteral("The file %1 could not be read:\n%2").arg(fileName, reason));
+}
+
 } // namespace tunetrawl

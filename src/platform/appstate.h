@@ -36,6 +36,14 @@ public:
     void startTimer();
     void tick();
 
+    // A file the user's work lives in could not be written or read; the program tells
+    // the user why (fileFailure carries the text to show).
+    void reportSaveFailure(const QString &fileName, const QString &reason);
+    void reportLoadFailure(const QString &fileName, const QString &reason);
+
+Q_SIGNALS:
+    void fileFailure(QString text);
+
 private:
     QTimer m_timer1;
 };

@@ -7,6 +7,12 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <deque>
 #include <limits>
@@ -89,6 +95,7 @@ struct ItemList::Impl
     int selected = 0;
     bool switch1 = true;
     bool switch2 = true;
+    mutable QString fileError;
     ListItem empty;
 
     int size() const { return int(rows.size()); }
@@ -171,13 +178,16 @@ bool ItemList::Impl::write(const QString &path,
                            std::optional<QFileDevice::Permissions> permissions) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Set before any byte is written, so private contents are never readable by others.
-    if (permissions && !file.setPermissions(*permissions)) {
+    auto fail = [&] {
+        fileError = file.errorString();
         file.cancelWriting();
         return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
+    // Set before any byte is written, so private contents are never readable by others.
+    if (permissions && !file.setPermissions(*permissions))
+        return fail();
 
     QByteArray chunk;
     chunk.reserve(WriteChunk + 1024);
@@ -186,18 +196,18 @@ bool ItemList::Impl::write(const QString &path,
         ListFileFormat::appendLine(chunk, node->item, first);
         first = false;
         if (chunk.size() >= WriteChunk) {
-            if (file.write(chunk) != chunk.size()) {
-                file.cancelWriting();
-                return false;
-            }
+            if (file.write(chunk) != chunk.size())
+                return fail();
             chunk.clear();
         }
     }
-    if (!chunk.isEmpty() && file.write(chunk) != chunk.size()) {
-        file.cancelWriting();
+    if (!chunk.isEmpty() && file.write(chunk) != chunk.size())
+        return fail();
+    if (!file.commit()) {
+        fileError = file.errorString();
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 ItemList::ItemList(QObject *parent) : QAbstractListModel(parent), d(std::make_unique<Impl>()) {}
@@ -398,15 +408,56 @@ bool ItemList::save(const QString &path, QFileDevice::Permissions permissions) c
     return d->write(path, permissions);
 }
 
+namespace {
+
+// The contents of a regular file of at most `limit` bytes. The type is checked on the opened
+// descriptor, and the open never blocks, so a FIFO or a device named by the path (or by a
+// symbolic link) is refused instead of hanging or filling the memory.
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit, QString &error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = file.errorString();
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = QStringLiteral("Not a regular file");
+        return std::nullopt;
+    }
+    if (st.st_size > limit) {
+        error = QStringLiteral("The file is larger than %1 MiB").arg(limit / (1024 * 1024));
+        return std::nullopt;
+    }
+    // One byte more than fstat saw, to notice a file that grew past the limit meanwhile.
+    QByteArray data = file.read(qint64(st.st_size) + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return std::nullopt;
+    }
+    if (data.size() > limit) {
+        error = QStringLiteral("The file is larger than %1 MiB").arg(limit / (1024 * 1024));
+        return std::nullopt;
+    }
+    return data;
+}
+
+} // namespace
+
+QString ItemList::fileError() const { return d->fileError; }
+
 bool ItemList::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> data = readRegularFile(path, MaxFileSize, d->fileError);
+    if (!data)
         return false;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    QList<ListItem> items = ListFileFormat::parse(data);
+    QList<ListItem> items = ListFileFormat::parse(*data);
 
     const bool hadCurrent = d->current != -1;
     beginResetModel();

@@ -86,8 +86,12 @@ public:
     // The same, giving the file these permissions (for example owner-only for passwords).
     bool save(const QString &path, QFileDevice::Permissions permissions) const;
     // Replaces the contents with the lines that parse; false (contents kept) when the file
-    // cannot be read.
+    // cannot be read, is not a regular file or is larger than MaxFileSize.
     bool load(const QString &path);
+    // Why the last failed load or save failed, to be shown to the user.
+    QString fileError() const;
+
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 
     // QAbstractListModel
     int rowCount(const QModelIndex &parent = {}) const override;

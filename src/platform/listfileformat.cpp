@@ -69,13 +69,76 @@ int hexValue(QChar c)
     return -1;
 }
 
-// Unknown or cut-off escapes are kept as written, so a hand-edited backslash is not lost.
-QString unescape(const QByteArray &field)
+// Windows-1252 at 0x80..0x9F; the five unassigned codes keep their C1 value.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromWindows1252(QByteArrayView bytes)
 {
-    // fromUtf8() would drop a leading U+FEFF of every field.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(field);
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char b : bytes) {
+        const auto c = static_cast<unsigned char>(b);
+        *out++ = QChar(c >= 0x80 && c <= 0x9F ? Cp1252High[c - 0x80] : char16_t(c));
+    }
+    return text;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i <= more || p[i + 1] < lo || p[i + 1] > hi)
+            return false;
+        for (int k = 2; k <= more; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+// Unknown or cut-off escapes are kept as written, so a hand-edited backslash is not lost.
+QString unescape(QByteArrayView field, bool utf8Text)
+{
+    QString text;
+    if (utf8Text) {
+        // fromUtf8() would drop a leading U+FEFF of every field.
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        text = utf8.decode(field);
+    } else {
+        text = fromWindows1252(field);
+    }
     if (!text.contains(QLatin1Char('\\')))
         return text;
     QString out;
@@ -113,9 +176,9 @@ QString unescape(const QByteArray &field)
 }
 
 // A decimal 32-bit integer, blanks around it tolerated for hand-edited files.
-std::optional<qint32> parseInt32(const QByteArray &field)
+std::optional<qint32> parseInt32(QByteArrayView field)
 {
-    const QByteArray t = field.trimmed();
+    const QByteArrayView t = field.trimmed();
     qsizetype i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
@@ -140,21 +203,32 @@ std::optional<qint32> parseInt32(const QByteArray &field)
     return qint32(value);
 }
 
-std::optional<ListItem> parseLine(const QByteArray &line)
+// Splits off at most four fields: a line of millions of tabs costs no more than a short one.
+std::optional<ListItem> parseLine(QByteArrayView line, bool utf8Text)
 {
-    const QList<QByteArray> fields = line.split('\t');
+    constexpr int MaxFields = 4;
+    QByteArrayView fields[MaxFields];
+    int count = 0;
+    qsizetype from = 0;
+    while (count < MaxFields) {
+        const qsizetype tab = line.indexOf('\t', from);
+        fields[count++] = line.sliced(from, (tab < 0 ? line.size() : tab) - from);
+        if (tab < 0)
+            break;
+        from = tab + 1;
+    }
     ListItem item;
-    item.caption = unescape(fields.at(0));
-    if (fields.size() > 1)
-        item.text2 = unescape(fields.at(1));
-    if (fields.size() > 2) {
-        const auto number = parseInt32(fields.at(2));
+    item.caption = unescape(fields[0], utf8Text);
+    if (count > 1)
+        item.text2 = unescape(fields[1], utf8Text);
+    if (count > 2) {
+        const auto number = parseInt32(fields[2]);
         if (!number)
             return std::nullopt;
         item.number = *number;
     }
-    if (fields.size() > 3) {
-        const auto icon = parseInt32(fields.at(3));
+    if (count > 3) {
+        const auto icon = parseInt32(fields[3]);
         if (!icon)
             return std::nullopt;
         item.icon = *icon;
@@ -185,8 +259,10 @@ void appendLine(QByteArray &out, const ListItem &item, bool first)
 QList<ListItem> parse(const QByteArray &data)
 {
     const QByteArray bom = QString(ByteOrderMark).toUtf8();
+    // Files written by other programs may be in the old Western code page.
+    const bool utf8Text = isValidUtf8(data);
     QList<ListItem> items;
-    qsizetype start = data.startsWith(bom) ? bom.size() : 0;
+    qsizetype start = utf8Text && data.startsWith(bom) ? bom.size() : 0;
     while (start < data.size()) {
         qsizetype end = data.indexOf('\n', start);
         if (end < 0)
@@ -194,11 +270,11 @@ QList<ListItem> parse(const QByteArray &data)
         qsizetype lineEnd = end;
         if (lineEnd > start && data.at(lineEnd - 1) == '\r')
             --lineEnd;
-        const QByteArray line = data.mid(start, lineEnd - start);
+        const QByteArrayView line = QByteArrayView(data).sliced(start, lineEnd - start);
         start = end + 1;
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        if (auto item = parseLine(line))
+        if (auto item = parseLine(line, utf8Text))
             items.append(std::move(*item));
     }
     return items;

@@ -13,7 +13,8 @@ namespace ListFileFormat {
 
 // Appends the line of `item`, its line end included; `first` marks the file's first line.
 void appendLine(QByteArray &out, const ListItem &item, bool first);
-// The items of a file's contents; lines that do not parse are skipped.
+// The items of a file's contents; lines that do not parse are skipped. Contents that are
+// not valid UTF-8 are read as Windows-1252.
 QList<ListItem> parse(const QByteArray &data);
 
 } // namespace ListFileFormat

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringList>
 
@@ -10,6 +11,19 @@ namespace tunetrawl {
 
 namespace {
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// QSettings only says that writing failed; a trial save to the same place says why.
+QString writeFailureReason(const QString &path)
+{
+    QSaveFile probe(path);
+    QString reason;
+    if (!probe.open(QIODevice::WriteOnly))
+        reason = probe.errorString();
+    else if (probe.write("\n", 1) != 1 || !probe.flush())
+        reason = probe.errorString();
+    probe.cancelWriting();
+    return reason.isEmpty() ? QStringLiteral("The file could not be written.") : reason;
+}
 }
 
 SettingsStore::SettingsStore()
@@ -51,8 +65,22 @@ bool SettingsStore::save(QAnyStringView key, const QString &value)
 
 QString SettingsStore::fileName() const { return m_settings->fileName(); }
 
+void SettingsStore::clearStatus()
+{
+    // QSettings keeps its first error for good; a fresh object holding the same values
+    // tells whether this write works.
+    auto fresh = std::make_unique<QSettings>(m_settings->fileName(), QSettings::IniFormat);
+    fresh->beginGroup(QStringLiteral("Settings"));
+    const QStringList keys = m_settings->allKeys();
+    for (const QString &key : keys)
+        fresh->setValue(key, m_settings->value(key));
+    m_settings = std::move(fresh);
+}
+
 bool SettingsStore::sync()
 {
+    if (m_settings->status() != QSettings::NoError)
+        clearStatus();
     const QString path = m_settings->fileName();
     // Create the file owner-only before the first write, so it is never readable by others.
     if (!QFileInfo::exists(path)) {
@@ -63,7 +91,12 @@ bool SettingsStore::sync()
     }
     m_settings->sync();
     QFile::setPermissions(path, kOwnerOnly);
-    return m_settings->status() == QSettings::NoError;
+    if (m_settings->status() == QSettings::NoError) {
+        m_lastError.clear();
+        return true;
+    }
+    m_lastError = writeFailureReason(path);
+    return false;
 }
 
 SettingsStore::Batch::Batch(SettingsStore &store) : m_store(store) { ++m_store.m_batchDepth; }

@@ -29,6 +29,8 @@ public:
     bool save(QAnyStringView key, const QString &value);
 
     QString fileName() const;
+    // Why the last write failed; empty after a successful one.
+    QString lastError() const { return m_lastError; }
 
     // Holds the writes of several saves back until the outermost batch ends,
     // so a whole save sequence rewrites the file once.
@@ -45,9 +47,11 @@ public:
 
 private:
     bool sync();
+    void clearStatus();
 
     std::unique_ptr<QSettings> m_settings;
     int m_batchDepth = 0;
+    QString m_lastError;
 };
 
 } // namespace tunetrawl

@@ -85,7 +85,10 @@ std::optional<qint32> toInt32(const QString &text) { return toWhole<qint32>(text
 std::optional<float> toSingle(const QString &text)
 {
     const std::optional<double> number = toNumber(text);
-    if (!number || std::fabs(*number) > double(std::numeric_limits<float>::max()))
+    // Values up to half a step above the largest single still round to it (its shortest
+    // text, "3.4028235e+38", is one of them); from there on they would round to infinity.
+    constexpr double kRoundsToInfinity = 0x1.ffffffp127;
+    if (!number || std::fabs(*number) >= kRoundsToInfinity)
         return std::nullopt;
     return float(*number);
 }

@@ -1,9 +1,11 @@
 #include "retrieval/verifiedsites.h"
 
+#include "platform/appstate.h"
 #include "platform/itemlist.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace tunetrawl {
 
@@ -20,8 +22,8 @@ QStringView address(const QString &entry)
 
 } // namespace
 
-VerifiedSites::VerifiedSites(ItemList &sites, QString appDir)
-    : m_sites(sites), m_appDir(std::move(appDir))
+VerifiedSites::VerifiedSites(ItemList &sites, QString appDir, AppState *state)
+    : m_sites(sites), m_appDir(std::move(appDir)), m_state(state)
 {
 }
 
@@ -82,13 +84,21 @@ QString VerifiedSites::siteToOpen() const
 
 void VerifiedSites::loadAtStartup()
 {
-    m_sites.load(filePath());
+    if (!m_sites.load(filePath()) && QFileInfo::exists(filePath())) {
+        if (m_state)
+            m_state->reportLoadFailure(filePath(), m_sites.fileError());
+        return;
+    }
     save();
 }
 
 bool VerifiedSites::save() const
 {
-    return m_sites.save(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (m_sites.save(filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return true;
+    if (m_state)
+        m_state->reportSaveFailure(filePath(), m_sites.fileError());
+    return false;
 }
 
 } // namespace tunetrawl

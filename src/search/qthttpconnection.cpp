@@ -23,11 +23,16 @@ const QString DisconnectedText = QStringLiteral("Disconnected");
 // (a cut body or a time-out also carry a status, with a transport error).
 bool isHttpAnswer(const QNetworkReply &reply)
 {
-    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
         return false;
     const int error = reply.error();
-    return error == QNetworkReply::NoError || (error >= 201 && error <= 299)
-        || (error >= 401 && error <= 499);
+    if (error == QNetworkReply::NoError)
+        return true;
+    // Content and server errors are answers only when the status itself is an error: a
+    // failed or over-limit decompression of a 200 body is reported as UnknownContentError.
+    const bool statusError = (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
+    return statusError && status.toInt() >= 400;
 }
 
 // Where the text can be cut without splitting a UTF-8 sequence: before a lead

@@ -4,6 +4,8 @@
 #include "platform/textconv.h"
 #include "settings/setup.h"
 
+#include <QFileInfo>
+
 namespace tunetrawl {
 
 namespace {
@@ -20,14 +22,23 @@ void EngineList::load()
 {
     m_setup.setConnectionText(QString::number(m_app.connectionCount));
     ItemList &list = m_setup.engines();
-    if (!list.load(filePath()))
+    if (!list.load(filePath())) {
+        if (QFileInfo::exists(filePath()))
+            m_app.reportLoadFailure(filePath(), list.fileError());
         list.clear();
+    }
     // The pictures in the file are not trusted; the flags decide.
     for (int i = 0; i < list.count(); ++i)
         list.setIcon(i, list.number(i) != 0 ? kTickedBox : kEmptyBox);
 }
 
-bool EngineList::save() const { return m_setup.engines().save(filePath()); }
+bool EngineList::save() const
+{
+    if (m_setup.engines().save(filePath()))
+        return true;
+    m_app.reportSaveFailure(filePath(), m_setup.engines().fileError());
+    return false;
+}
 
 void EngineList::click(int index)
 {

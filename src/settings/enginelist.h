@@ -24,7 +24,8 @@ public:
 
     // The connection field shows the count, then the list is read from its file (a missing file gives an empty list) and every picture follows its flag.
     void load();
-    // false when the file could not be written; the list in memory stays as it is.
+    // false, and the failure reported to AppState, when the file could not be written; the
+    // list in memory stays as it is.
     bool save() const;
 
     // Makes `index` the current and only highlighted entry and shows it in the

@@ -86,10 +86,15 @@ StoredGeometry SettingsController::loadSettings()
 {
     m_setup.ensureLoaded();
     StoredGeometry geometry;
-    geometry.top = TextConv::toSingle(read("Top"));
-    geometry.left = TextConv::toSingle(read("Left"));
-    geometry.width = TextConv::toSingle(read("Width"));
-    geometry.height = TextConv::toSingle(read("Height"));
+    auto stored = [this](std::string_view key, float (*sane)(float)) -> std::optional<float> {
+        if (const auto value = TextConv::toSingle(read(key)))
+            return sane(*value);
+        return std::nullopt;
+    };
+    geometry.top = stored("Top", &WindowGeometry::sanePosition);
+    geometry.left = stored("Left", &WindowGeometry::sanePosition);
+    geometry.width = stored("Width", &WindowGeometry::saneSize);
+    geometry.height = stored("Height", &WindowGeometry::saneSize);
 
     if (const auto count = TextConv::toByte(read("Conn")))
         m_app.connectionCount = *count;
@@ -118,6 +123,14 @@ void SettingsController::restoreViewOption()
 
 void SettingsController::saveSettings()
 {
+    storeSettings();
+    reportStoreFailure();
+    if (m_writeSites)
+        m_writeSites();
+}
+
+void SettingsController::storeSettings()
+{
     SettingsStore::Batch batch(m_store);
     m_store.save("Version", toQString(kVersionText));
     m_store.save("Search", m_view.searchText());
@@ -133,8 +146,12 @@ void SettingsController::saveSettings()
     m_store.save("Conn", QString::number(m_app.connectionCount));
     m_store.save("Media", QString::number(int(m_view.viewOption())));
     MediaTypes::saveOptions(m_setup, m_store);
-    if (m_writeSites)
-        m_writeSites();
+}
+
+void SettingsController::reportStoreFailure()
+{
+    if (!m_store.lastError().isEmpty())
+        m_app.reportSaveFailure(m_store.fileName(), m_store.lastError());
 }
 
 void SettingsController::confirmSetup()
@@ -181,7 +198,8 @@ void SettingsController::validateConnections()
         text = QStringLiteral("1");
         m_setup.setConnectionText(text);
     }
-    m_store.save("Conn", text);
+    if (!m_store.save("Conn", text))
+        reportStoreFailure();
     if (const auto count = TextConv::toByte(text))
         m_app.connectionCount = *count;
 }

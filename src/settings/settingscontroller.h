@@ -42,7 +42,8 @@ public:
     void enableAll(bool on);
     // Start-up: "Media" 1 selects "Media Files", anything else "Websites with Media".
     void restoreViewOption();
-    // Shutdown and the dialog's OK: every setting, written in one go.
+    // Shutdown and the dialog's OK: every setting, written in one go. A file that could not
+    // be written is reported to AppState.
     void saveSettings();
 
     bool findAll() const { return m_findAll; }
@@ -65,6 +66,8 @@ public:
 private:
     void loadSetup();
     QString read(std::string_view key) const;
+    void storeSettings(); // one write of the store, at the end of the batch
+    void reportStoreFailure();
     void saveEngineList();
     void markAllOn() { m_engines.markAll(1); }
     void markAllOff() { m_engines.markAll(0); }

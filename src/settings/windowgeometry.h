@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -22,6 +23,12 @@ struct WindowGeometry
                 float(frame.width()) * kTwipsPerPixel, float(frame.height()) * kTwipsPerPixel};
     }
     static int toPixels(float twips) { return int(std::lround(twips / kTwipsPerPixel)); }
+
+    // A stored value is kept within these bounds: far beyond any screen (20000 pixels),
+    // yet small enough that no pixel arithmetic can overflow.
+    static constexpr float kMaxTwips = 300000;
+    static float saneSize(float twips) { return std::clamp(twips, 0.0f, kMaxTwips); }
+    static float sanePosition(float twips) { return std::clamp(twips, -kMaxTwips, kMaxTwips); }
 };
 
 // What a load found: a value that did not convert is absent, and the window keeps

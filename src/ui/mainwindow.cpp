@@ -546,15 +546,23 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     exitProgram();
-    event->accept();
+    // The window stays until the user has read why a file could not be saved.
+    if (m_program.fileFailuresUntold())
+        event->ignore();
+    else
+        event->accept();
 }
 
-void MainWindow::exitProgram()
+QCoro::Task<> MainWindow::exitProgram()
 {
     if (m_exiting)
-        return;
+        co_return;
     m_exiting = true;
     m_program.shutDown();
+    if (m_program.fileFailuresUntold()) {
+        co_await m_program.fileFailuresTold();
+        hide();
+    }
     // Nothing else may keep the program alive once the main window goes.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

@@ -60,7 +60,7 @@ private:
     void buildStatusBar();
     void render();
     void onTabChanged(int index);
-    void exitProgram();
+    QCoro::Task<> exitProgram();
     void startUp();
     void applyStoredGeometry(const StoredGeometry &stored);
     void showSetup(int setupTab);

@@ -161,7 +161,7 @@ TEST_F(ListFile, LoadsTheLinesThatParseAndSkipsTheRest)
         {"unknown and cut-off escapes stay as written",
          "\\q\\x4\t\\xZZ\\\n\\x4", {{"\\q\\x4", "\\xZZ\\", 0, -1}, {"\\x4", "", 0, -1}}},
         {"escapes in either letter case", "\\x4a\\x4A\\x7e\t\\\\\\t\n", {{"JJ~", "\\\t", 0, -1}}},
-        {"invalid UTF-8 is replaced, not fatal", "a\xFF\xC3(\tb\t1\t1\n", {{"a\xEF\xBF\xBD\xEF\xBF\xBD(", "b", 1, 1}}},
+        {"not UTF-8: read as Windows-1252", "a\xFF\xC3(\tb\t1\t1\n", {{"a\xC3\xBF\xC3\x83(", "b", 1, 1}}},
         {"lone CR inside a line is text", "a\rb\tc\n", {{"a\rb", "c", 0, -1}}},
         {"empty file", "", {}},
     };
@@ -191,6 +191,48 @@ TEST_F(ListFile, LoadingAMissingFileFailsAndKeepsTheItems)
     EXPECT_FALSE(list.load(m_dir.path())); // a directory is no list file
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.findCaption(QStringLiteral("kept")), 0);
+}
+
+// A FIFO or a device behind the name would hang or fill the memory; a huge file is refused.
+TEST_F(ListFile, LoadsOnlyRegularFilesOfBoundedSize)
+{
+    const QString fifo = path(QStringLiteral("fifo.lst"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = path(QStringLiteral("zero.lst"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString huge = path(QStringLiteral("huge.lst"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(ItemList::MaxFileSize + 1)); // sparse: costs no disk
+    }
+    const struct {
+        QString path;
+        const char *reason;
+    } cases[] = {{fifo, "Not a regular file"}, {zero, "Not a regular file"}, {huge, "larger than 64 MiB"}};
+    for (const auto &c : cases) {
+        ItemList list;
+        list.append(QStringLiteral("kept"));
+        EXPECT_FALSE(list.load(c.path)) << c.path.toStdString();
+        EXPECT_TRUE(list.fileError().contains(QLatin1String(c.reason))) << list.fileError().toStdString();
+        EXPECT_EQ(list.count(), 1);
+    }
+}
+
+// Files from older tools are in the Western code page; their letters must survive a save.
+TEST_F(ListFile, FileThatIsNotUtf8IsReadAsWindows1252)
+{
+    ASSERT_TRUE(writeBytes(path(), "Caf\xE9 \x80\t\x93q\x94 \x81\t1\t-1\r\n"
+                                   "Tabs\ta\t2\t3" + QByteArray(3'000'000, '\t') + "\n"));
+    ItemList list;
+    ASSERT_TRUE(list.load(path()));
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.caption(0), QStringLiteral(u"Café €"));
+    EXPECT_EQ(list.text2(0), QStringLiteral(u"\u201Cq\u201D \u0081"));
+    EXPECT_EQ(list.number(0), 1);
+    EXPECT_EQ(list.icon(1), 3); // fields after the fourth are ignored
+    roundTrip(list);
+    EXPECT_TRUE(readBytes(path()).startsWith(QStringLiteral(u"Café €\t").toUtf8()));
 }
 
 TEST_F(ListFile, HundredThousandItemsRoundTripAndStayIndexed)
@@ -257,6 +299,7 @@ TEST_F(ListFile, SaveThatCannotWriteFailsAndKeepsThePreviousFile)
     list.append(QStringLiteral("new"));
 
     EXPECT_FALSE(list.save(m_dir.path())); // the path is a directory
+    EXPECT_FALSE(list.fileError().isEmpty());
     EXPECT_TRUE(QFileInfo(m_dir.path()).isDir());
     EXPECT_FALSE(list.save(path(QStringLiteral("no/such/dir.lst"))));
     ASSERT_TRUE(writeBytes(path(QStringLiteral("plain")), "x"));

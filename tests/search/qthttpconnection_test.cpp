@@ -137,6 +137,34 @@ qint64 liveHeapBytes()
 #endif
 }
 
+// `data` as a gzip member (RFC 1952), from qCompress's zlib stream.
+QByteArray gzip(const QByteArray &data)
+{
+    const QByteArray zlib = qCompress(data, 9).mid(4); // drop Qt's length prefix
+    quint32 crc = 0xFFFFFFFF;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    crc = ~crc;
+    QByteArray out("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10);
+    out += zlib.mid(2, zlib.size() - 6); // the raw deflate data between header and Adler-32
+    for (const quint32 v : {crc, quint32(data.size())})
+        for (int i = 0; i < 4; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+HttpTestServer::Response gzipPage(const QByteArray &body, const QByteArray &status = "200 OK")
+{
+    HttpTestServer::Response r;
+    r.head = HttpTestServer::head(status, body.size(),
+                                  "Content-Type: text/html\r\nContent-Encoding: gzip\r\n");
+    r.parts = {body};
+    return r;
+}
+
 } // namespace
 
 TEST(QtHttpConnection, PageInManySmallPartsArrivesWholeAndInOrder)
@@ -175,6 +203,7 @@ TEST(QtHttpConnection, HttpErrorPagesAreDocuments)
         {"404 Object Not Found", "<html><h1>HTTP/1.0 404 Object Not Found</h1></html>"},
         {"500 Internal Server Error", "<html>oops</html>"},
         {"403 Forbidden", "<html>go away</html>"},
+        {"422 Unprocessable Entity", "<html>odd</html>"}, // Qt: UnknownContentError
     };
     HttpTestServer server;
     QtHttpConnection connection(0);
@@ -204,6 +233,8 @@ TEST(QtHttpConnection, RequestsWithoutAnHttpAnswerReportAnError)
     stalls.parts = {"<html>"};
     stalls.stayOpen = true;
     server.setResponse("/stalls", stalls);
+    // 24 MiB of zeros in 24 KiB: past Qt's decompression safety limit.
+    server.setResponse("/bomb", gzipPage(gzip(QByteArray(24 << 20, '\0'))));
 
     struct Case
     {
@@ -224,6 +255,8 @@ TEST(QtHttpConnection, RequestsWithoutAnHttpAnswerReportAnError)
          {"busy", "state4", "doc1", "doc3", "error", "state6", "idle", "end-error"}},
         {"unsupported scheme", QStringLiteral("gopher://127.0.0.1/x"),
          QNetworkReply::ProtocolUnknownError, FailedAtOnce},
+        {"decompression bomb", server.url("/bomb"), QNetworkReply::UnknownContentError,
+         {"busy", "state4", "doc1", "error", "state6", "idle", "end-error"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +273,19 @@ TEST(QtHttpConnection, RequestsWithoutAnHttpAnswerReportAnError)
         EXPECT_NE(connection.transferState(), HttpConnection::Running);
         EXPECT_NE(connection.transferState(), HttpConnection::Data);
     }
+}
+
+TEST(QtHttpConnection, CompressedPageArrivesDecompressed)
+{
+    HttpTestServer server;
+    const QByteArray body = "<html>" + QByteArray(200'000, 'z') + "</html>";
+    server.setResponse("/gzip", gzipPage(gzip(body)));
+    QtHttpConnection connection(0);
+    Recorder recorder(connection);
+    connection.requestDocument(server.url("/gzip"));
+    ASSERT_TRUE(recorder.waitDone());
+    EXPECT_EQ(recorder.events, Delivered);
+    EXPECT_EQ(recorder.text, QString::fromLatin1(body));
 }
 
 TEST(QtHttpConnection, RedirectsAreFollowed)

@@ -159,6 +159,16 @@ TEST_F(SettingsTest, StoredTextsThatDoNotConvertKeepThePreviousValues)
     EXPECT_EQ(setup->connectionText(), "10");
     EXPECT_FALSE(ctrl->findAll());
 
+    // Sizes and places far off any screen are brought back into bounds.
+    restart();
+    preset("Top", "-3.4028235e+38");
+    preset("Width", "3e30");
+    preset("Height", "-20");
+    const StoredGeometry huge = startUp();
+    EXPECT_EQ(huge.top, -WindowGeometry::kMaxTwips);
+    EXPECT_EQ(huge.width, WindowGeometry::kMaxTwips);
+    EXPECT_EQ(huge.height, 0.0f);
+
     restart();
     preset("Conn", "2.5");
     startUp();

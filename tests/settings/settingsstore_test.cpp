@@ -1,5 +1,6 @@
 #include "platform/settingsstore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -77,12 +78,19 @@ TEST_F(SettingsStoreTest, HandEditedListValueReadsAsTyped)
     EXPECT_EQ(SettingsStore(f.fileName()).get("Search"), "a,b");
 }
 
-TEST_F(SettingsStoreTest, FailingSaveReportsFalse)
+TEST_F(SettingsStoreTest, FailingSaveReportsWhyAndRecoversOnceWritable)
 {
-    // The path's parent is a file, so the store cannot be written.
+    // The path's parent is a file, so the store cannot be written (also as root).
     QFile blocker(dir.filePath(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     SettingsStore store(dir.filePath(QStringLiteral("blocker/TuneTrawl!.ini")));
     EXPECT_FALSE(store.save("Conn", QStringLiteral("10")));
+    EXPECT_FALSE(store.lastError().isEmpty());
+
+    ASSERT_TRUE(blocker.remove());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("blocker")));
+    EXPECT_TRUE(store.save("Conn", QStringLiteral("11")));
+    EXPECT_TRUE(store.lastError().isEmpty()) << store.lastError().toStdString();
+    EXPECT_EQ(SettingsStore(store.fileName()).get("Conn"), QStringLiteral("11"));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <optional>
 
 using namespace tunetrawl;
@@ -52,6 +54,8 @@ TEST(TextConv, SingleReadsAndWritesShortestText)
     EXPECT_EQ(toSingle("1234.5"), 1234.5f);
     EXPECT_EQ(toSingle("-15"), -15.0f);
     EXPECT_EQ(toSingle("1e39"), std::nullopt);
+    EXPECT_EQ(toSingle("3.40282356e38"), std::numeric_limits<float>::max());
+    EXPECT_EQ(toSingle("3.4028236e38"), std::nullopt); // would round to infinity
     EXPECT_EQ(toSingle("Top"), std::nullopt);
 
     EXPECT_EQ(singleText(1000.0f), "1000");
@@ -60,7 +64,9 @@ TEST(TextConv, SingleReadsAndWritesShortestText)
     EXPECT_EQ(singleText(-0.0f), "0");
     EXPECT_EQ(singleText(-7.25f), "-7.25");
     // Every value reads back unchanged from its text.
-    for (float v : {0.1f, 1.0f / 3.0f, 12345.678f, 16777216.0f, 3.4e38f, 1e-7f})
+    for (float v : {0.1f, 1.0f / 3.0f, 12345.678f, 16777216.0f, 3.4e38f, 1e-7f,
+                    std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::denorm_min()})
         EXPECT_EQ(toSingle(singleText(v)), v) << singleText(v).toStdString();
 }
 
