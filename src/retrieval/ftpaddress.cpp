@@ -53,19 +53,20 @@ FtpLogin GetFTPLogin(const QString &address)
 {
     FtpLogin login;
     const qsizetype at = address.indexOf(u'@');
-    if (at < 0)
-        return login;
-
-    const QString userInfo = address.left(at).mid(kAfterScheme);
-    if (const qsizetype colon = userInfo.indexOf(u':'); colon >= 0) {
-        login.user = userInfo.left(colon);
-        login.password = userInfo.mid(colon + 1);
-    } else if (!userInfo.isEmpty()) {
-        // "user@host" names the account; the password stays the anonymous one.
-        login.user = userInfo;
+    if (at >= 0) {
+        const QString userInfo = address.left(at).mid(kAfterScheme);
+        if (const qsizetype colon = userInfo.indexOf(u':'); colon >= 0) {
+            login.user = userInfo.left(colon);
+            login.password = userInfo.mid(colon + 1);
+        } else if (!userInfo.isEmpty()) {
+            // "user@host" names the account; the password stays the anonymous one.
+            login.user = userInfo;
+        }
     }
 
-    QString hostPart = address.mid(at + 1);
+    // A port written in the link is where its server listens, with or without a login:
+    // ignoring it would fetch from whatever port the client used last.
+    QString hostPart = at >= 0 ? address.mid(at + 1) : address.mid(kAfterScheme);
     if (const qsizetype slash = hostPart.indexOf(u'/'); slash >= 0)
         hostPart.truncate(slash);
     if (const qsizetype colon = hostPart.indexOf(u':'); colon >= 0) {

@@ -27,8 +27,7 @@ QString GetFTPDir(const QString &address);
 QString GetFileName(const QString &address);
 // The bare host name.
 QString GetFTPHost(const QString &address);
-// The login named by the address, or the anonymous login. A port is read only from an
-// address with user information.
+// The login named by the address, or the anonymous login, and the port the address names.
 FtpLogin GetFTPLogin(const QString &address);
 
 } // namespace tunetrawl
