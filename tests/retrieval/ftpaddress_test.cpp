@@ -26,8 +26,9 @@ TEST(FtpAddress, SplitsLinksByCharacterPositions)
         {"ftp://ftp.host.org/a/b/c.mp3", "/a/b/", "c.mp3", "ftp.host.org", "anonymous", kAnon, -1},
         {"ftp://user:secret@ftp.host.org:2121/pub/x.mp3", "/pub/", "x.mp3", "ftp.host.org",
          "user", "secret", 2121},
-        // an anonymous link's port counts too
+        // an anonymous link names its port too
         {"ftp://ftp.host.org:2121/x.mp3", "/", "x.mp3", "ftp.host.org", "anonymous", kAnon, 2121},
+        {"ftp://127.0.0.1:40021/pub/x.mp3", "/pub/", "x.mp3", "127.0.0.1", "anonymous", kAnon, 40021},
         {"ftp://ftp.host.org//x.mp3", "/", "x.mp3", "ftp.host.org", "anonymous", kAnon, -1},
         {"ftp://ftp.host.org/dir/", "/dir/", "", "ftp.host.org", "anonymous", kAnon, -1},
         {"ftp://user:secret@ftp.host.org:99999/x.mp3", "/", "x.mp3", "ftp.host.org", "user",

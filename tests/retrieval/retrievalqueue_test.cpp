@@ -495,7 +495,7 @@ TEST(QueueEndToEnd, WebAndFtpFilesLandInTheDestinationAndTheFilesList)
     ASSERT_FALSE(dest.isEmpty());
     ItemList &tree = program.tree();
     tree.append(QStringLiteral("song"), http.url(QStringLiteral("/media/song.mp3")));
-    // Links carry ports up to 32767 only; a link without one uses the client's port.
+    // A link without a port uses the port the client has.
     program.ftpClient().setRemotePort(ftp.port());
     tree.append(QStringLiteral("tune"),
                 QStringLiteral("ftp://%1/pub/tune.mp3").arg(ftp.host()));
