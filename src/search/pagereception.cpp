@@ -19,16 +19,16 @@ namespace {
 
 struct PageError
 {
-    std::u16string_view pageText; // found in the unconsumed rest of the page
+    std::string_view pageText; // found in the unconsumed rest of the page
     std::u16string_view message;
 };
 
 // Tested in this order; the first that applies is reported.
 constexpr std::array<PageError, 4> kPageErrors{{
-    {u"302 Moved Temporarily", u"Error 302 : Document Moved Temporarily - "},
-    {u"301 Moved Permanently", u"Error 301 : Document Moved Permanently - "},
-    {u"404 Object Not Found", u"Error 404 : Object Not Found - "},
-    {u"404 File Not Found", u"Error 404 : File Not Found - "},
+    {"302 Moved Temporarily", u"Error 302 : Document Moved Temporarily - "},
+    {"301 Moved Permanently", u"Error 301 : Document Moved Permanently - "},
+    {"404 Object Not Found", u"Error 404 : Object Not Found - "},
+    {"404 File Not Found", u"Error 404 : File Not Found - "},
 }};
 
 } // namespace
@@ -63,9 +63,8 @@ QCoro::Task<bool> PageReception::ReportPageError(int i)
         co_return false;
     const ConnectionSlot &s = m_slots.at(size_t(i));
     QString message;
-    const QStringView rest = s.page.rest();
     for (const PageError &e : kPageErrors) {
-        if (rest.contains(QStringView(e.pageText))) {
+        if (s.page.restContains(QByteArrayView(e.pageText.data(), qsizetype(e.pageText.size())))) {
             message = QStringView(e.message).toString() + s.engineName;
             break;
         }
@@ -84,6 +83,7 @@ void PageReception::onDocument(int i, int transferState)
         switch (transferState) {
         case HttpConnection::Begin:
             m_slots.at(size_t(i)).page.clear();
+            m_slots.at(size_t(i)).page.setCharset(m_connections.at(i)->charset());
             break;
         case HttpConnection::Data:
             m_app.inactivity = 0;
@@ -106,7 +106,7 @@ void PageReception::onError(int i, int code, const QString &description)
     m_app.pulse.pulse();
 }
 
-void PageReception::onReceived(int i, const QString &chunk)
+void PageReception::onReceived(int i, const QByteArray &chunk)
 {
     if (isSlot(i) && !m_app.stopFlag && !m_app.httpRetrieval) {
         m_app.inactivity = 0;
@@ -140,7 +140,7 @@ void PageReception::showTransferProgress(int i)
                          + QLatin1Char(')'));
 }
 
-void PageReception::receivePage(int i, const QString &chunk)
+void PageReception::receivePage(int i, const QByteArray &chunk)
 {
     HttpConnection *c = m_connections.at(i);
     m_view.setPanel2(QStringLiteral("Receiving ") + QString::number(c->bytesSoFar())
@@ -148,7 +148,7 @@ void PageReception::receivePage(int i, const QString &chunk)
     ConnectionSlot &s = m_slots.at(size_t(i));
     s.page.append(chunk);
     if (m_view.debugOn())
-        m_view.setDebugText(s.page.rest().first(std::min(s.page.size(), kDebugTextLimit)).toString());
+        m_view.setDebugText(s.page.restText(kDebugTextLimit));
     ExtractLinks(i);
 }
 

@@ -3,6 +3,7 @@
 #include "search/connectionslot.h"
 
 #include <QCoroTask>
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -45,14 +46,14 @@ public:
     QCoro::Task<bool> ReportPageError(int i);
 
     void onDocument(int i, int transferState);
-    void onReceived(int i, const QString &chunk);
+    void onReceived(int i, const QByteArray &chunk);
     void onError(int i, int code, const QString &description);
     void onEnded(int i, const RequestEnd &end);
 
 private:
     static bool isSlot(int i) { return i >= 0 && i < kConnectionSlots; }
     void showTransferProgress(int i);
-    void receivePage(int i, const QString &chunk);
+    void receivePage(int i, const QByteArray &chunk);
     void ExtractLinks(int i);
 
     AppState &m_app;

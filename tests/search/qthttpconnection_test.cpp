@@ -65,7 +65,7 @@ public:
             if (onData)
                 onData();
         });
-        connect(&connection, &HttpConnection::received, this, [this](int index, const QString &chunk) {
+        connect(&connection, &HttpConnection::received, this, [this](int index, const QByteArray &chunk) {
             check(index);
             received += chunk.size();
             if (keepText)
@@ -97,7 +97,7 @@ public:
     }
 
     QStringList events; // repeated document states are folded into one entry
-    QString text;
+    QByteArray text;
     bool keepText = true;
     qint64 received = 0;
     qint64 maxChunk = 0;
@@ -154,8 +154,8 @@ TEST(QtHttpConnection, PageInManySmallPartsArrivesWholeAndInOrder)
     EXPECT_TRUE(recorder.events.isEmpty()) << "notifications must come from the event loop";
 
     ASSERT_TRUE(recorder.waitDone());
-    EXPECT_EQ(recorder.text, QString::fromUtf8(body));
-    EXPECT_FALSE(recorder.text.contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(recorder.text, body);
+    EXPECT_EQ(connection.charset(), "utf-8");
     EXPECT_EQ(recorder.events, Delivered);
     EXPECT_EQ(connection.stateText(), "Disconnected");
     EXPECT_EQ(connection.transferState(), HttpConnection::End);
@@ -185,7 +185,7 @@ TEST(QtHttpConnection, HttpErrorPagesAreDocuments)
         connection.requestDocument(server.url("/missing"));
         ASSERT_TRUE(recorder.waitDone());
         EXPECT_EQ(recorder.events, Delivered);
-        EXPECT_EQ(recorder.text, QString::fromUtf8(c.body));
+        EXPECT_EQ(recorder.text, c.body);
     }
 }
 
@@ -423,7 +423,7 @@ TEST(QtHttpConnection, InvalidBytesBecomeReplacementCharactersAndNothingElseIsLo
         ASSERT_TRUE(recorder.waitDone());
         EXPECT_EQ(recorder.events, Delivered);
         EXPECT_EQ(connection.bytesSoFar(), body.size());
-        EXPECT_TRUE(recorder.text == QString::fromUtf8(body));
+        EXPECT_EQ(recorder.text, body);
     }
 }
 
