@@ -149,6 +149,7 @@ qsizetype PageBuffer::dropConsumed()
                 *s = Search();
         }
     }
+    m_thorough.shift(shift);
     return shift;
 }
 

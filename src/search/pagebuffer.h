@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "search/thoroughscanner.h"
+
 namespace tunetrawl {
 
 // The part of one result page that link extraction has not consumed yet, as the bytes
@@ -56,6 +58,7 @@ public:
 
 private:
     friend class LinkExtractor;
+    friend class ThoroughScanner;
 
     // Storage up to this many bytes stays allocated between chunks (a chunk is at most
     // 64 KiB).
@@ -77,6 +80,8 @@ private:
     Search m_addressEnd;
     Search m_textClose;
     Search m_quote;
+
+    ThoroughScanner::State m_thorough;
 };
 
 } // namespace tunetrawl

@@ -387,7 +387,7 @@ TEST(QtHttpConnection, TwentyTwoConnectionsToOneHostRunAtOnce)
     }
 }
 
-TEST(QtHttpConnection, InvalidBytesBecomeReplacementCharactersAndNothingElseIsLost)
+TEST(QtHttpConnection, ArbitraryBytesArriveUnchanged)
 {
     QByteArray garbage(200'000, Qt::Uninitialized);
     QRandomGenerator random(42);
