@@ -6,6 +6,7 @@
 #include "search/httpconnection.h"
 #include "search/linkextractor.h"
 #include "search/resultstree.h"
+#include "search/thoroughscanner.h"
 
 #include <QtGlobal>
 
@@ -90,6 +91,11 @@ void PageReception::onDocument(int i, int transferState)
             if (m_app.httpRetrieval)
                 showTransferProgress(i);
             break;
+        case HttpConnection::End:
+            // An anchor left open at the end of the page still counts.
+            if (!m_app.httpRetrieval && m_findEveryLink && m_findEveryLink())
+                ExtractLinks(i, true);
+            break;
         default:
             break;
         }
@@ -152,13 +158,23 @@ void PageReception::receivePage(int i, const QByteArray &chunk)
     ExtractLinks(i);
 }
 
-void PageReception::ExtractLinks(int i)
+void PageReception::ExtractLinks(int i, bool pageEnded)
 {
     ConnectionSlot &s = m_slots.at(size_t(i));
     m_view.setPanel1(QStringLiteral("Looking.. ") + s.engineName);
-    LinkExtractor::ExtractLinks(s.page, m_app.stopFlag, [&](QStringView address, QStringView text) {
-        m_results.AddtoTree(address, text, s.addressTemplate);
-    });
+    if (m_findEveryLink && m_findEveryLink()) {
+        const auto sink = [&](QStringView href, QStringView text) {
+            m_results.AddtoTree(ThoroughScanner::followedAddress(href), text, s.addressTemplate);
+        };
+        if (pageEnded)
+            ThoroughScanner::finish(s.page, sink);
+        else
+            ThoroughScanner::ExtractLinks(s.page, m_app.stopFlag, sink);
+    } else {
+        LinkExtractor::ExtractLinks(s.page, m_app.stopFlag, [&](QStringView address, QStringView text) {
+            m_results.AddtoTree(address, text, s.addressTemplate);
+        });
+    }
     m_view.setElementsCaption(QStringLiteral("Search Results (") + QString::number(m_results.count())
                               + QLatin1Char(')'));
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace tunetrawl {
 
@@ -45,6 +46,9 @@ public:
     // true when it showed a message.
     QCoro::Task<bool> ReportPageError(int i);
 
+    // Asked at every chunk: whether pages are scanned for every link a browser follows.
+    void setFindEveryLink(std::function<bool()> on) { m_findEveryLink = std::move(on); }
+
     void onDocument(int i, int transferState);
     void onReceived(int i, const QByteArray &chunk);
     void onError(int i, int code, const QString &description);
@@ -54,7 +58,7 @@ private:
     static bool isSlot(int i) { return i >= 0 && i < kConnectionSlots; }
     void showTransferProgress(int i);
     void receivePage(int i, const QByteArray &chunk);
-    void ExtractLinks(int i);
+    void ExtractLinks(int i, bool pageEnded = false);
 
     AppState &m_app;
     MainView &m_view;
@@ -62,6 +66,7 @@ private:
     ResultsTree &m_results;
     QList<HttpConnection *> m_connections;
     std::array<ConnectionSlot, kConnectionSlots> m_slots;
+    std::function<bool()> m_findEveryLink;
 };
 
 } // namespace tunetrawl

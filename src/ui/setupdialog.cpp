@@ -188,7 +188,12 @@ QWidget *SetupDialog::buildFileTypesTab()
     m_http->setObjectName(QStringLiteral("chkHTTP"));
     displayColumn->addWidget(m_ftp);
     displayColumn->addWidget(m_http);
+    m_everyLink = new QCheckBox(QStringLiteral("Find every link on the page"), display);
+    m_everyLink->setObjectName(QStringLiteral("chkEveryLink"));
+    displayColumn->addWidget(m_everyLink);
     displayColumn->addStretch();
+    connect(m_everyLink, &QCheckBox::toggled, this,
+            [this](bool on) { m_setup.setFindEveryLink(on); });
     connect(m_ftp, &QCheckBox::clicked, this,
             [this] { m_setup.setFtpLinks(flipped(m_setup.ftpLinks())); });
     connect(m_http, &QCheckBox::clicked, this,
@@ -323,6 +328,7 @@ void SetupDialog::render()
         box->setTristate(state == Setup::Greyed);
         box->setCheckState(toCheckState(state));
     }
+    m_everyLink->setChecked(m_setup.findEveryLink());
     if (m_help->toPlainText() != m_setup.helpText())
         m_help->setPlainText(m_setup.helpText());
 

@@ -110,6 +110,21 @@ TEST_F(Reception, PagesAreDecodedInTheirCharsetWhereverTheChunksEnd)
     view.setDebugOn(false);
 }
 
+TEST_F(Reception, FindEveryLinkUsesTheThoroughScanner)
+{
+    bool every = true;
+    reception->setFindEveryLink([&every] { return every; });
+    fake(4).notifyBegin();
+    fake(4).notifyData(QStringLiteral("<!-- <a href=\"http://x/c.mp3\">C</a> --><a class=t href='http://x/a.mp3'>A</a>"
+                                      "<a href=\" http://x/b&amp;c.mp3\">B c"));
+    EXPECT_EQ(tree.count(), 1);
+    fake(4).notifyEnd();
+    ASSERT_EQ(tree.count(), 2);
+    EXPECT_EQ(tree.text2(0), QStringLiteral("http://x/a.mp3"));
+    EXPECT_EQ(tree.text2(1), QStringLiteral("http://x/b&c.mp3"));
+    EXPECT_EQ(tree.caption(1), QStringLiteral("B c"));
+}
+
 TEST_F(Reception, ErrorsGoToPanelTwoAndTheSlot)
 {
     fake(3).notifyError(5, QStringLiteral("Host not found"));
