@@ -188,10 +188,9 @@ QWidget *SetupDialog::buildFileTypesTab()
     m_http->setObjectName(QStringLiteral("chkHTTP"));
     displayColumn->addWidget(m_ftp);
     displayColumn->addWidget(m_http);
-    m_everyLink = new QCheckBox(QStringLiteral("Find every link on the page"), display);
-    m_everyLink->setObjectName(QStringLiteral("chkEveryLink"));
-    displayColumn->addWidget(m_everyLink);
     displayColumn->addStretch();
+    m_everyLink = new QCheckBox(QStringLiteral("Find every link on the page"), page);
+    m_everyLink->setObjectName(QStringLiteral("chkEveryLink"));
     connect(m_everyLink, &QCheckBox::toggled, this,
             [this](bool on) { m_setup.setFindEveryLink(on); });
     connect(m_ftp, &QCheckBox::clicked, this,
@@ -218,6 +217,7 @@ QWidget *SetupDialog::buildFileTypesTab()
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(show);
+    layout->addWidget(m_everyLink);
     layout->addWidget(helpFrame, 1);
     return page;
 }
