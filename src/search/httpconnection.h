@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -33,7 +34,7 @@ public:
     virtual void cancel() = 0;
     // Starts fetching and returns at once; the number names the request in requestEnded.
     // With an output file the component writes the document there itself; without one
-    // the text arrives through received().
+    // the page's bytes arrive through received().
     virtual quint64 requestDocument(const QString &address, const QString &outputFile = {}) = 0;
     // "Disconnected" or "Disconnecting" when idle; something else while a transfer runs.
     virtual QString stateText() const = 0;
@@ -42,10 +43,13 @@ public:
     virtual int transferState() const = 0;
     virtual qint64 totalBytes() const = 0; // 0 when no size was announced
     virtual qint64 bytesSoFar() const = 0;
+    // The charset label of the current response's Content-Type; empty when it names none.
+    virtual QByteArray charset() const = 0;
 
 Q_SIGNALS:
-    // A chunk of a page (not of a file), just before its documentNotified(Data).
-    void received(int index, const QString &chunk);
+    // A chunk of a page (not of a file) as it arrived, just before its
+    // documentNotified(Data). A chunk may end inside a character.
+    void received(int index, const QByteArray &chunk);
     // After the request's last notification; a cancelled request ends from the event
     // loop, after cancel() has returned.
     void requestEnded(int index, quint64 request, const RequestEnd &end);

@@ -9,51 +9,51 @@ namespace tunetrawl {
 
 namespace {
 
-// ASCII letters compared without regard to case; a page's other characters never
-// upper-case to the letters of the needles.
-inline bool isLetter(char16_t c, char16_t lower) { return (c | 0x20) == lower; }
+// ASCII letters compared without regard to case; bytes of other characters never
+// match the letters of the needles.
+inline bool isLetter(char c, char lower) { return (c | 0x20) == lower; }
 
-qsizetype findAnchorStart(QStringView t, qsizetype from)
+qsizetype findAnchorStart(QByteArrayView t, qsizetype from)
 {
-    // "A HREF": candidates are found by the "H", rarer than the blank.
-    const char16_t *p = t.utf16();
+    // "A HREF": candidates are a blank followed by an "H".
+    const char *p = t.data();
     const qsizetype n = t.size();
     for (qsizetype i = from + 2; i + 3 < n; ++i) {
-        i = TextScan::indexOfLetter(t, i, u'h');
+        i = TextScan::indexOfLetterAfter(t, i, ' ', 'h');
         if (i < 0 || i + 3 >= n)
             return -1;
-        if (p[i - 1] == u' ' && isLetter(p[i - 2], u'a') && isLetter(p[i + 1], u'r')
-            && isLetter(p[i + 2], u'e') && isLetter(p[i + 3], u'f'))
+        if (isLetter(p[i - 2], 'a') && isLetter(p[i + 1], 'r') && isLetter(p[i + 2], 'e')
+            && isLetter(p[i + 3], 'f'))
             return i - 2;
     }
     return -1;
 }
 
-qsizetype findClose(QStringView t, qsizetype from)
+qsizetype findClose(QByteArrayView t, qsizetype from)
 {
     // "</A>"
-    const char16_t *p = t.utf16();
+    const char *p = t.data();
     const qsizetype n = t.size();
     for (qsizetype i = from; i + 3 < n; ++i) {
-        i = TextScan::indexOf(t, i, u'<');
+        i = TextScan::indexOfPair(t, i, '<', '/');
         if (i < 0 || i + 3 >= n)
             return -1;
-        if (p[i + 1] == u'/' && isLetter(p[i + 2], u'a') && p[i + 3] == u'>')
+        if (isLetter(p[i + 2], 'a') && p[i + 3] == '>')
             return i;
     }
     return -1;
 }
 
-template <char16_t C>
-qsizetype findChar(QStringView t, qsizetype from)
+template <char C>
+qsizetype findChar(QByteArrayView t, qsizetype from)
 {
     return TextScan::indexOf(t, from, C);
 }
 
 // The next occurrence at or after x, reusing what the previous search of this needle
-// learnt: while x only moves forward, each character is scanned about once.
+// learnt: while x only moves forward, each byte is scanned about once.
 template <class Find>
-qsizetype nextFrom(PageBuffer::Search &s, QStringView t, qsizetype x, qsizetype needleLength,
+qsizetype nextFrom(PageBuffer::Search &s, QByteArrayView t, qsizetype x, qsizetype needleLength,
                    Find find)
 {
     qsizetype start = x;
@@ -69,7 +69,7 @@ qsizetype nextFrom(PageBuffer::Search &s, QStringView t, qsizetype x, qsizetype 
     return s.found;
 }
 
-inline bool isBlankOrQuote(QChar c) { return c == u' ' || c == u'"'; }
+inline bool isBlankOrQuote(char c) { return c == ' ' || c == '"'; }
 
 int hexValue(QChar c)
 {
@@ -87,8 +87,10 @@ int hexValue(QChar c)
 
 void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const AnchorSink &sink)
 {
-    const QStringView t(b.m_text);
+    const QByteArrayView t(b.m_bytes);
     const qsizetype end = t.size();
+    QString address;
+    QString text;
     while (!stopFlag) {
         const qsizetype a = nextFrom(b.m_anchor, t, std::max(b.m_head, b.m_anchorFrom), 6,
                                      findAnchorStart);
@@ -97,7 +99,7 @@ void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const Anch
         b.m_head = b.m_anchorFrom = a;
 
         // Without "=" yet, the anchor stays whole for the next chunk.
-        const qsizetype eq = nextFrom(b.m_equals, t, a, 1, findChar<u'='>);
+        const qsizetype eq = nextFrom(b.m_equals, t, a, 1, findChar<'='>);
         if (eq < 0)
             break;
         qsizetype h = eq + 1;
@@ -110,25 +112,28 @@ void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const Anch
         if (nextFrom(b.m_restClose, t, h, 4, findClose) < 0)
             break;
         b.m_head = b.m_anchorFrom = h;
-        const qsizetype gt = nextFrom(b.m_addressEnd, t, h, 1, findChar<u'>'>);
+        const qsizetype gt = nextFrom(b.m_addressEnd, t, h, 1, findChar<'>'>);
 
         qsizetype addressEnd = gt;
         while (addressEnd > h && isBlankOrQuote(t[addressEnd - 1]))
             --addressEnd;
-        const qsizetype quote = nextFrom(b.m_quote, t, h, 1, findChar<u'"'>);
+        const qsizetype quote = nextFrom(b.m_quote, t, h, 1, findChar<'"'>);
         if (quote >= 0 && quote < addressEnd)
             addressEnd = quote;
 
         const qsizetype textStart = gt + 1;
         const qsizetype close = nextFrom(b.m_textClose, t, textStart, 4, findClose);
-        const qsizetype textLength = (close < 0 ? end : close) - textStart;
-        const QStringView text = textLength == 1
-            ? QStringView()
-            : t.sliced(textStart, std::min(textLength, kMaxAnchorText));
+        // Both end at ASCII delimiters, so neither splits a character, except a text
+        // that runs to the end of what has arrived.
+        address = b.decode(t.sliced(h, addressEnd - h));
+        text = b.decode(t.sliced(textStart, (close < 0 ? end : close) - textStart),
+                        kMaxAnchorText, close < 0);
+        if (text.size() == 1)
+            text.clear();
 
         // The next search starts behind the address: the rest still begins at it.
         b.m_anchorFrom = textStart;
-        sink(t.sliced(h, addressEnd - h), text);
+        sink(address, text);
     }
     b.dropConsumed();
 }

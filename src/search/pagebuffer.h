@@ -1,27 +1,54 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
+#include "search/thoroughscanner.h"
+
 namespace tunetrawl {
 
-// The part of one result page that link extraction has not consumed yet. Extraction
-// consumes from the front; the consumed part is dropped once it outweighs the rest,
-// so the buffer never holds much more than the rest and no character is copied more
-// than a bounded number of times, however the page is cut into chunks.
+// The part of one result page that link extraction has not consumed yet, as the bytes
+// the server sent. Only what extraction keeps (addresses, anchor texts) is decoded, in
+// the page's character set. Extraction consumes from the front; the consumed part is
+// dropped once it outweighs the rest, so the buffer never holds much more than the rest
+// and no byte is copied more than a bounded number of times, however the page is cut.
 class PageBuffer final
 {
 public:
-    void clear();
-    void append(QStringView chunk);
+    enum class Charset { Utf8, Windows1252, Other };
 
-    QStringView rest() const { return QStringView(m_text).sliced(m_head); }
-    qsizetype size() const { return m_text.size() - m_head; }
+    // Empties the buffer; the character set goes back to UTF-8.
+    void clear();
+    // The charset label of the response ("utf-8", "iso-8859-1", ...); unknown or
+    // empty labels mean UTF-8. Latin-1 labels mean Windows-1252, as in browsers.
+    void setCharset(QByteArrayView label);
+    Charset charset() const { return m_charset; }
+
+    void append(QByteArrayView chunk) { m_bytes.append(chunk); }
+    // A text appended as UTF-8.
+    void append(QStringView chunk) { m_bytes.append(chunk.toUtf8()); }
+
+    QByteArrayView bytes() const { return QByteArrayView(m_bytes).sliced(m_head); }
+    qsizetype size() const { return m_bytes.size() - m_head; }
     bool isEmpty() const { return size() == 0; }
 
+    // The whole rest decoded; valid until the next call of a member function.
+    QStringView rest() const;
+    // At most `maxChars` characters from the start of the rest.
+    QString restText(qsizetype maxChars) const;
+    // Whether the rest holds the ASCII text `needle`.
+    bool restContains(QByteArrayView needle) const;
+
+    // Decodes bytes of this page. With `maxChars` >= 0 at most that many characters
+    // are returned; with `cutAtEnd` an incomplete character at the end is left out
+    // (the bytes end where the received data ends).
+    QString decode(QByteArrayView bytes, qsizetype maxChars = -1, bool cutAtEnd = false) const;
+
     // How far a forward search for one needle got. Extraction asks for the next
-    // occurrence from positions that only move forward, so each character is looked
-    // at a bounded number of times in all.
+    // occurrence from positions that only move forward, so each byte is looked at a
+    // bounded number of times in all.
     struct Search
     {
         qsizetype from = 0;   // the last search started here
@@ -31,15 +58,21 @@ public:
 
 private:
     friend class LinkExtractor;
+    friend class ThoroughScanner;
 
-    // Storage up to this many characters stays allocated between chunks (a chunk is at
-    // most 64 KiB).
+    // Storage up to this many bytes stays allocated between chunks (a chunk is at most
+    // 64 KiB).
     static constexpr qsizetype kKeptCapacity = 256 * 1024;
 
-    void dropConsumed();
+    // Drops the consumed part when that pays; returns by how much positions moved.
+    qsizetype dropConsumed();
 
-    QString m_text;
-    qsizetype m_head = 0;       // start of the unconsumed rest in m_text
+    QByteArray m_bytes;
+    qsizetype m_head = 0;       // start of the unconsumed rest in m_bytes
+    Charset m_charset = Charset::Utf8;
+    QByteArray m_charsetName;   // with Charset::Other
+    mutable QString m_decodedRest;
+
     qsizetype m_anchorFrom = 0; // where the next search for an anchor starts
     Search m_anchor;
     Search m_equals;
@@ -47,6 +80,8 @@ private:
     Search m_addressEnd;
     Search m_textClose;
     Search m_quote;
+
+    ThoroughScanner::State m_thorough;
 };
 
 } // namespace tunetrawl

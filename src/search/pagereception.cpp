@@ -6,6 +6,7 @@
 #include "search/httpconnection.h"
 #include "search/linkextractor.h"
 #include "search/resultstree.h"
+#include "search/thoroughscanner.h"
 
 #include <QtGlobal>
 
@@ -19,16 +20,16 @@ namespace {
 
 struct PageError
 {
-    std::u16string_view pageText; // found in the unconsumed rest of the page
+    std::string_view pageText; // found in the unconsumed rest of the page
     std::u16string_view message;
 };
 
 // Tested in this order; the first that applies is reported.
 constexpr std::array<PageError, 4> kPageErrors{{
-    {u"302 Moved Temporarily", u"Error 302 : Document Moved Temporarily - "},
-    {u"301 Moved Permanently", u"Error 301 : Document Moved Permanently - "},
-    {u"404 Object Not Found", u"Error 404 : Object Not Found - "},
-    {u"404 File Not Found", u"Error 404 : File Not Found - "},
+    {"302 Moved Temporarily", u"Error 302 : Document Moved Temporarily - "},
+    {"301 Moved Permanently", u"Error 301 : Document Moved Permanently - "},
+    {"404 Object Not Found", u"Error 404 : Object Not Found - "},
+    {"404 File Not Found", u"Error 404 : File Not Found - "},
 }};
 
 } // namespace
@@ -63,9 +64,8 @@ QCoro::Task<bool> PageReception::ReportPageError(int i)
         co_return false;
     const ConnectionSlot &s = m_slots.at(size_t(i));
     QString message;
-    const QStringView rest = s.page.rest();
     for (const PageError &e : kPageErrors) {
-        if (rest.contains(QStringView(e.pageText))) {
+        if (s.page.restContains(QByteArrayView(e.pageText.data(), qsizetype(e.pageText.size())))) {
             message = QStringView(e.message).toString() + s.engineName;
             break;
         }
@@ -84,11 +84,17 @@ void PageReception::onDocument(int i, int transferState)
         switch (transferState) {
         case HttpConnection::Begin:
             m_slots.at(size_t(i)).page.clear();
+            m_slots.at(size_t(i)).page.setCharset(m_connections.at(i)->charset());
             break;
         case HttpConnection::Data:
             m_app.inactivity = 0;
             if (m_app.httpRetrieval)
                 showTransferProgress(i);
+            break;
+        case HttpConnection::End:
+            // An anchor left open at the end of the page still counts.
+            if (!m_app.httpRetrieval && m_findEveryLink && m_findEveryLink())
+                ExtractLinks(i, true);
             break;
         default:
             break;
@@ -106,7 +112,7 @@ void PageReception::onError(int i, int code, const QString &description)
     m_app.pulse.pulse();
 }
 
-void PageReception::onReceived(int i, const QString &chunk)
+void PageReception::onReceived(int i, const QByteArray &chunk)
 {
     if (isSlot(i) && !m_app.stopFlag && !m_app.httpRetrieval) {
         m_app.inactivity = 0;
@@ -140,7 +146,7 @@ void PageReception::showTransferProgress(int i)
                          + QLatin1Char(')'));
 }
 
-void PageReception::receivePage(int i, const QString &chunk)
+void PageReception::receivePage(int i, const QByteArray &chunk)
 {
     HttpConnection *c = m_connections.at(i);
     m_view.setPanel2(QStringLiteral("Receiving ") + QString::number(c->bytesSoFar())
@@ -148,17 +154,27 @@ void PageReception::receivePage(int i, const QString &chunk)
     ConnectionSlot &s = m_slots.at(size_t(i));
     s.page.append(chunk);
     if (m_view.debugOn())
-        m_view.setDebugText(s.page.rest().first(std::min(s.page.size(), kDebugTextLimit)).toString());
+        m_view.setDebugText(s.page.restText(kDebugTextLimit));
     ExtractLinks(i);
 }
 
-void PageReception::ExtractLinks(int i)
+void PageReception::ExtractLinks(int i, bool pageEnded)
 {
     ConnectionSlot &s = m_slots.at(size_t(i));
     m_view.setPanel1(QStringLiteral("Looking.. ") + s.engineName);
-    LinkExtractor::ExtractLinks(s.page, m_app.stopFlag, [&](QStringView address, QStringView text) {
-        m_results.AddtoTree(address, text, s.addressTemplate);
-    });
+    if (m_findEveryLink && m_findEveryLink()) {
+        const auto sink = [&](QStringView href, QStringView text) {
+            m_results.AddtoTree(ThoroughScanner::followedAddress(href), text, s.addressTemplate);
+        };
+        if (pageEnded)
+            ThoroughScanner::finish(s.page, sink);
+        else
+            ThoroughScanner::ExtractLinks(s.page, m_app.stopFlag, sink);
+    } else {
+        LinkExtractor::ExtractLinks(s.page, m_app.stopFlag, [&](QStringView address, QStringView text) {
+            m_results.AddtoTree(address, text, s.addressTemplate);
+        });
+    }
     m_view.setElementsCaption(QStringLiteral("Search Results (") + QString::number(m_results.count())
                               + QLatin1Char(')'));
 }

@@ -3,11 +3,13 @@
 #include "search/connectionslot.h"
 
 #include <QCoroTask>
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace tunetrawl {
 
@@ -44,16 +46,19 @@ public:
     // true when it showed a message.
     QCoro::Task<bool> ReportPageError(int i);
 
+    // Asked at every chunk: whether pages are scanned for every link a browser follows.
+    void setFindEveryLink(std::function<bool()> on) { m_findEveryLink = std::move(on); }
+
     void onDocument(int i, int transferState);
-    void onReceived(int i, const QString &chunk);
+    void onReceived(int i, const QByteArray &chunk);
     void onError(int i, int code, const QString &description);
     void onEnded(int i, const RequestEnd &end);
 
 private:
     static bool isSlot(int i) { return i >= 0 && i < kConnectionSlots; }
     void showTransferProgress(int i);
-    void receivePage(int i, const QString &chunk);
-    void ExtractLinks(int i);
+    void receivePage(int i, const QByteArray &chunk);
+    void ExtractLinks(int i, bool pageEnded = false);
 
     AppState &m_app;
     MainView &m_view;
@@ -61,6 +66,7 @@ private:
     ResultsTree &m_results;
     QList<HttpConnection *> m_connections;
     std::array<ConnectionSlot, kConnectionSlots> m_slots;
+    std::function<bool()> m_findEveryLink;
 };
 
 } // namespace tunetrawl

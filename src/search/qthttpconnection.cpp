@@ -35,19 +35,19 @@ bool isHttpAnswer(const QNetworkReply &reply)
     return statusError && status.toInt() >= 400;
 }
 
-// Where the text can be cut without splitting a UTF-8 sequence: before a lead
-// byte near the end whose sequence is not complete yet.
-qsizetype completeUtf8Prefix(const QByteArray &bytes)
+// The charset parameter of a Content-Type value, without quotes; empty if none.
+QByteArray charsetOf(const QByteArray &contentType)
 {
-    const qsizetype size = bytes.size();
-    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
-        const auto byte = static_cast<uchar>(bytes[size - back]);
-        if ((byte & 0xC0) == 0x80)
-            continue;
-        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return length > back ? size - back : size;
+    for (const QByteArray &param : contentType.split(';')) {
+        const QByteArray p = param.trimmed();
+        if (p.size() > 8 && p.first(8).toLower() == "charset=") {
+            QByteArray value = p.sliced(8).trimmed();
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\''))
+                value = value.sliced(1, value.size() - 2);
+            return value.trimmed();
+        }
     }
-    return size;
+    return {};
 }
 
 QByteArray userAgent()
@@ -105,7 +105,7 @@ quint64 QtHttpConnection::requestDocument(const QString &address, const QString 
     m_totalBytes = 0;
     m_bytesSoFar = 0;
     m_begun = false;
-    m_undecoded.clear();
+    m_charset.clear();
     m_toFile = !outputFile.isEmpty();
 
     // Posted before the request exists, so it reaches the event loop ahead of any reply signal.
@@ -206,6 +206,7 @@ bool QtHttpConnection::notifyBegin(QNetworkReply *reply)
     m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_totalBytes = std::max<qint64>(
         0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    m_charset = charsetOf(reply->rawHeader("Content-Type"));
     m_stateText = QStringLiteral("Receiving");
     Q_EMIT stateNotified(index(), Connected);
     if (generation != m_generation)
@@ -235,8 +236,7 @@ bool QtHttpConnection::deliver(QNetworkReply *reply)
                 return false;
             }
         } else {
-            const QString text = decode(data);
-            Q_EMIT received(index(), text);
+            Q_EMIT received(index(), data);
             if (generation != m_generation)
                 return false;
         }
@@ -250,18 +250,6 @@ bool QtHttpConnection::deliver(QNetworkReply *reply)
         }
     }
     return true;
-}
-
-QString QtHttpConnection::decode(const QByteArray &data)
-{
-    // Qt's stateful decoder swallows the byte after an invalid sequence that ends
-    // a chunk (a Latin-1 letter before "<" loses the "<"), so chunks are cut at
-    // character boundaries here and decoded whole.
-    m_undecoded += data;
-    const qsizetype cut = completeUtf8Prefix(m_undecoded);
-    QString text = QString::fromUtf8(m_undecoded.constData(), cut);
-    m_undecoded.remove(0, cut);
-    return text;
 }
 
 void QtHttpConnection::failLater(int code, const QString &description)
@@ -308,16 +296,6 @@ void QtHttpConnection::finish(Outcome outcome, RequestEnd ending)
                      QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), problem));
                 return;
             }
-        }
-        if (!m_undecoded.isEmpty()) {
-            // A truncated last character still shows as a replacement character.
-            Q_EMIT received(index(), QString::fromUtf8(std::exchange(m_undecoded, QByteArray())));
-            if (generation != m_generation)
-                return;
-            m_transferState = Data;
-            Q_EMIT documentNotified(index(), Data);
-            if (generation != m_generation)
-                return;
         }
         m_transferState = End;
         Q_EMIT documentNotified(index(), End);

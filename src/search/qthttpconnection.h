@@ -50,6 +50,7 @@ public:
     int transferState() const override { return m_transferState; }
     qint64 totalBytes() const override { return m_totalBytes; }
     qint64 bytesSoFar() const override { return m_bytesSoFar; }
+    QByteArray charset() const override { return m_charset; }
 
 private:
     enum class Outcome { Complete, Failed };
@@ -63,8 +64,6 @@ private:
     // Hands on what the reply holds, chunk by chunk; false when the request ended meanwhile.
     bool deliver(QNetworkReply *reply);
     bool notifyBegin(QNetworkReply *reply);
-    // Returns the text of the whole characters received so far.
-    QString decode(const QByteArray &data);
     // Ends the current request for its watchers; false when the request ended meanwhile.
     bool end(RequestEnd ending);
     void failLater(int code, const QString &description);
@@ -85,8 +84,7 @@ private:
     qint64 m_bytesSoFar = 0;
     bool m_begun = false;
 
-    // The bytes of a character that is still incomplete at the end of a chunk.
-    QByteArray m_undecoded;
+    QByteArray m_charset;
     // The request requestEnded has not been told of yet; 0 for none.
     quint64 m_openRequest = 0;
     int m_httpStatus = 0;

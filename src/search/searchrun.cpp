@@ -31,6 +31,7 @@ SearchRun::SearchRun(AppState &app, MainView &view, Setup &setup, ItemList &tree
       m_serverHost(std::move(serverHost)), m_results(tree, sites, setup, view),
       m_reception(app, view, dialogs, m_results, std::move(connections))
 {
+    m_reception.setFindEveryLink([&setup] { return setup.findEveryLink(); });
     for (HttpConnection *c : std::as_const(m_connections))
         connect(c, &HttpConnection::requestEnded, this,
                 [this](int index, quint64 request) { onRequestEnded(index, request); });

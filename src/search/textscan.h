@@ -1,21 +1,23 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringView>
 
 #include <bit>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
-
-namespace tunetrawl {
 #endif
 
-// Character searches for the extraction path. Most searches there end a few dozen
-// characters on, where the call and set-up of QStringView::indexOf cost more than the
-// scan; these are inline and look at eight characters a step.
+namespace tunetrawl {
+
+// Byte searches for the extraction path. Most searches there end a few dozen bytes on,
+// where a library call costs more than the scan; these are inline and look at sixteen
+// bytes a step.
 namespace TextScan {
 
-// Index of the first `c` at or after `from`, or -1.
+// Index of the first `c` at or after `from`, or -1 (on a text).
 inline qsizetype indexOf(QStringView text, qsizetype from, char16_t c)
 {
     const char16_t *p = text.utf16();
@@ -25,8 +27,7 @@ inline qsizetype indexOf(QStringView text, qsizetype from, char16_t c)
     const __m128i needle = _mm_set1_epi16(short(c));
     for (; i + 8 <= n; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, needle)));
-        if (mask)
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, needle))))
             return i + std::countr_zero(mask) / 2;
     }
 #endif
@@ -36,26 +37,64 @@ inline qsizetype indexOf(QStringView text, qsizetype from, char16_t c)
     return -1;
 }
 
-// Index of the first character at or after `from` that is the ASCII letter `lower` in
-// either case, or -1.
-inline qsizetype indexOfLetter(QStringView text, qsizetype from, char16_t lower)
+// Index of the first `c` at or after `from`, or -1.
+inline qsizetype indexOf(QByteArrayView text, qsizetype from, char c)
 {
-    const char16_t *p = text.utf16();
+    if (from < 0)
+        from = 0;
+    if (from >= text.size())
+        return -1;
+    const void *hit = std::memchr(text.data() + from, c, size_t(text.size() - from));
+    return hit ? static_cast<const char *>(hit) - text.data() : -1;
+}
+
+// Index of the first position i at or after `from` (and at least 1) where text[i] is
+// the ASCII letter `lower` in either case and text[i - 1] is `before`, or -1. Bytes of
+// multi-byte characters never match an ASCII letter.
+inline qsizetype indexOfLetterAfter(QByteArrayView text, qsizetype from, char before, char lower)
+{
+    const char *p = text.data();
     const qsizetype n = text.size();
-    qsizetype i = from < 0 ? 0 : from;
+    qsizetype i = from < 1 ? 1 : from;
 #ifdef __SSE2__
-    const __m128i caseBit = _mm_set1_epi16(0x20);
-    const __m128i needle = _mm_set1_epi16(short(lower));
-    for (; i + 8 <= n; i += 8) {
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i letter = _mm_set1_epi8(lower);
+    const __m128i previous = _mm_set1_epi8(before);
+    for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        const __m128i hit = _mm_cmpeq_epi16(_mm_or_si128(v, caseBit), needle);
-        const unsigned mask = unsigned(_mm_movemask_epi8(hit));
-        if (mask)
-            return i + std::countr_zero(mask) / 2;
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v, caseBit), letter),
+                                          _mm_cmpeq_epi8(w, previous));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hit)))
+            return i + std::countr_zero(mask);
     }
 #endif
     for (; i < n; ++i)
-        if ((p[i] | 0x20) == lower)
+        if ((p[i] | 0x20) == lower && p[i - 1] == before)
+            return i;
+    return -1;
+}
+
+// Index of the first position i at or after `from` where text[i] is `first` and
+// text[i + 1] is `second`, or -1.
+inline qsizetype indexOfPair(QByteArrayView text, qsizetype from, char first, char second)
+{
+    const char *p = text.data();
+    const qsizetype n = text.size();
+    qsizetype i = from < 0 ? 0 : from;
+#ifdef __SSE2__
+    const __m128i a = _mm_set1_epi8(first);
+    const __m128i b = _mm_set1_epi8(second);
+    for (; i + 17 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(w, b));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hit)))
+            return i + std::countr_zero(mask);
+    }
+#endif
+    for (; i + 1 < n; ++i)
+        if (p[i] == first && p[i + 1] == second)
             return i;
     return -1;
 }

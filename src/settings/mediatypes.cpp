@@ -30,6 +30,7 @@ constexpr std::array<MediaOption, kMediaOptionCount> kSaveOrder{
 
 constexpr std::string_view kFtpKey = "chkFTP";
 constexpr std::string_view kHttpKey = "chkHTTP";
+constexpr std::string_view kFindEveryLinkKey = "FindEveryLink";
 
 QString read(const SettingsStore &store, std::string_view key)
 {
@@ -75,6 +76,7 @@ void loadOptions(Setup &setup, const SettingsStore &store)
         setup.setHttpLinks(*state);
     if (const auto state = readLinkState(store, kFtpKey))
         setup.setFtpLinks(*state);
+    setup.setFindEveryLink(read(store, kFindEveryLinkKey).trimmed() == QLatin1String("1"));
 }
 
 void saveOptions(Setup &setup, SettingsStore &store)
@@ -84,6 +86,7 @@ void saveOptions(Setup &setup, SettingsStore &store)
         store.save(info(option).key, TextConv::booleanText(setup.isSelected(option)));
     store.save(kFtpKey, QString::number(setup.ftpLinks()));
     store.save(kHttpKey, QString::number(setup.httpLinks()));
+    store.save(kFindEveryLinkKey, setup.findEveryLink() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace MediaTypes

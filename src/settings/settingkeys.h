@@ -16,7 +16,7 @@ struct SettingKey
     std::optional<std::string_view> defaultText;
 };
 
-inline constexpr std::array<SettingKey, 31> kSettingKeys{{
+inline constexpr std::array<SettingKey, 32> kSettingKeys{{
     {"Version", std::nullopt},
     {"Search", ""},
     {"DestDir", ""},
@@ -47,6 +47,7 @@ inline constexpr std::array<SettingKey, 31> kSettingKeys{{
     {"chkCOMP", "0"},
     {"chkFTP", "1"},
     {"chkHTTP", "1"},
+    {"FindEveryLink", "0"},
     {"LastFind", std::nullopt},
 }};
 

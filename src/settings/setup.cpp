@@ -26,6 +26,12 @@ void Setup::setSelected(MediaOption option, bool on)
 
 void Setup::setFtpLinks(int state) { m_ftp = state; Q_EMIT changed(); }
 void Setup::setHttpLinks(int state) { m_http = state; Q_EMIT changed(); }
+
+void Setup::setFindEveryLink(bool on)
+{
+    m_findEveryLink = on;
+    Q_EMIT changed();
+}
 void Setup::setConnectionText(const QString &text) { m_connectionText = text; Q_EMIT changed(); }
 void Setup::setHelpText(const QString &text) { m_helpText = text; Q_EMIT changed(); }
 void Setup::setDirectory(const QString &dir) { m_directory = dir; Q_EMIT changed(); }

@@ -42,6 +42,10 @@ public:
     int httpLinks() const { return m_http; }
     void setHttpLinks(int state);
 
+    // Links are found by a thorough scan of the page instead of the literal one.
+    bool findEveryLink() const { return m_findEveryLink; }
+    void setFindEveryLink(bool on);
+
     QString connectionText() const { return m_connectionText; }
     void setConnectionText(const QString &text);
     QString helpText() const { return m_helpText; }
@@ -75,6 +79,7 @@ private:
     std::optional<MediaOption> m_selected = MediaOption::MP3;
     int m_ftp = Checked;
     int m_http = Checked;
+    bool m_findEveryLink = false;
     QString m_connectionText = QStringLiteral("10");
     QString m_helpText;
     QString m_directory;

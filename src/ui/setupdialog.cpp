@@ -189,6 +189,10 @@ QWidget *SetupDialog::buildFileTypesTab()
     displayColumn->addWidget(m_ftp);
     displayColumn->addWidget(m_http);
     displayColumn->addStretch();
+    m_everyLink = new QCheckBox(QStringLiteral("Find every link on the page"), page);
+    m_everyLink->setObjectName(QStringLiteral("chkEveryLink"));
+    connect(m_everyLink, &QCheckBox::toggled, this,
+            [this](bool on) { m_setup.setFindEveryLink(on); });
     connect(m_ftp, &QCheckBox::clicked, this,
             [this] { m_setup.setFtpLinks(flipped(m_setup.ftpLinks())); });
     connect(m_http, &QCheckBox::clicked, this,
@@ -213,6 +217,7 @@ QWidget *SetupDialog::buildFileTypesTab()
 
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(show);
+    layout->addWidget(m_everyLink);
     layout->addWidget(helpFrame, 1);
     return page;
 }
@@ -323,6 +328,7 @@ void SetupDialog::render()
         box->setTristate(state == Setup::Greyed);
         box->setCheckState(toCheckState(state));
     }
+    m_everyLink->setChecked(m_setup.findEveryLink());
     if (m_help->toPlainText() != m_setup.helpText())
         m_help->setPlainText(m_setup.helpText());
 

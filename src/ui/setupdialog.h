@@ -56,6 +56,7 @@ private:
     std::array<QAbstractButton *, kMediaOptionCount> m_options{};
     QCheckBox *m_ftp = nullptr;
     QCheckBox *m_http = nullptr;
+    QCheckBox *m_everyLink = nullptr;
     QPlainTextEdit *m_help = nullptr;
     QListView *m_engines = nullptr;
     QLineEdit *m_name = nullptr;

@@ -77,6 +77,54 @@ TEST_F(Reception, DebugTextShowsTheUnconsumedRestOfEveryChunk)
     EXPECT_EQ(view.debugText(), QString(23000, u'z'));
 }
 
+TEST_F(Reception, PagesAreDecodedInTheirCharsetWhereverTheChunksEnd)
+{
+    struct Case
+    {
+        QByteArray charset;
+        QByteArray page;
+        QString link;
+        QString caption;
+    };
+    const QList<Case> cases{
+        {"", "<a href=\"http://x/Mot\xc3\xb6rhead.mp3\">\xf0\x9f\x8e\xb5 Mot\xc3\xb6rhead</a>",
+         QStringLiteral("http://x/Mot\u00f6rhead.mp3"), QStringLiteral("\U0001F3B5 Mot\u00f6rhead")},
+        {"ISO-8859-1", "<a href=\"http://x/caf\xe9.mp3\">caf\xe9 \x80 \x93</a>",
+         QStringLiteral("http://x/caf\u00e9.mp3"), QStringLiteral("caf\u00e9 \u20ac \u201c")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page.toStdString());
+        tree.clear();
+        view.setDebugOn(true);
+        fake(3).setCharset(c.charset);
+        fake(3).notifyBegin();
+        // One byte a chunk: every multi-byte character is cut.
+        for (const char b : c.page) {
+            fake(3).notifyData(QByteArray(1, b));
+            EXPECT_FALSE(view.debugText().contains(QChar::ReplacementCharacter));
+        }
+        ASSERT_EQ(tree.count(), 1);
+        EXPECT_EQ(tree.text2(0), c.link);
+        EXPECT_EQ(tree.caption(0), c.caption);
+    }
+    view.setDebugOn(false);
+}
+
+TEST_F(Reception, FindEveryLinkUsesTheThoroughScanner)
+{
+    bool every = true;
+    reception->setFindEveryLink([&every] { return every; });
+    fake(4).notifyBegin();
+    fake(4).notifyData(QStringLiteral("<!-- <a href=\"http://x/c.mp3\">C</a> --><a class=t href='http://x/a.mp3'>A</a>"
+                                      "<a href=\" http://x/b&amp;c.mp3\">B c"));
+    EXPECT_EQ(tree.count(), 1);
+    fake(4).notifyEnd();
+    ASSERT_EQ(tree.count(), 2);
+    EXPECT_EQ(tree.text2(0), QStringLiteral("http://x/a.mp3"));
+    EXPECT_EQ(tree.text2(1), QStringLiteral("http://x/b&c.mp3"));
+    EXPECT_EQ(tree.caption(1), QStringLiteral("B c"));
+}
+
 TEST_F(Reception, ErrorsGoToPanelTwoAndTheSlot)
 {
     fake(3).notifyError(5, QStringLiteral("Host not found"));

@@ -65,7 +65,7 @@ public:
             if (onData)
                 onData();
         });
-        connect(&connection, &HttpConnection::received, this, [this](int index, const QString &chunk) {
+        connect(&connection, &HttpConnection::received, this, [this](int index, const QByteArray &chunk) {
             check(index);
             received += chunk.size();
             if (keepText)
@@ -97,7 +97,7 @@ public:
     }
 
     QStringList events; // repeated document states are folded into one entry
-    QString text;
+    QByteArray text;
     bool keepText = true;
     qint64 received = 0;
     qint64 maxChunk = 0;
@@ -182,8 +182,8 @@ TEST(QtHttpConnection, PageInManySmallPartsArrivesWholeAndInOrder)
     EXPECT_TRUE(recorder.events.isEmpty()) << "notifications must come from the event loop";
 
     ASSERT_TRUE(recorder.waitDone());
-    EXPECT_EQ(recorder.text, QString::fromUtf8(body));
-    EXPECT_FALSE(recorder.text.contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(recorder.text, body);
+    EXPECT_EQ(connection.charset(), "utf-8");
     EXPECT_EQ(recorder.events, Delivered);
     EXPECT_EQ(connection.stateText(), "Disconnected");
     EXPECT_EQ(connection.transferState(), HttpConnection::End);
@@ -214,7 +214,7 @@ TEST(QtHttpConnection, HttpErrorPagesAreDocuments)
         connection.requestDocument(server.url("/missing"));
         ASSERT_TRUE(recorder.waitDone());
         EXPECT_EQ(recorder.events, Delivered);
-        EXPECT_EQ(recorder.text, QString::fromUtf8(c.body));
+        EXPECT_EQ(recorder.text, c.body);
     }
 }
 
@@ -433,7 +433,7 @@ TEST(QtHttpConnection, TwentyTwoConnectionsToOneHostRunAtOnce)
     }
 }
 
-TEST(QtHttpConnection, InvalidBytesBecomeReplacementCharactersAndNothingElseIsLost)
+TEST(QtHttpConnection, ArbitraryBytesArriveUnchanged)
 {
     QByteArray garbage(200'000, Qt::Uninitialized);
     QRandomGenerator random(42);
@@ -469,7 +469,7 @@ TEST(QtHttpConnection, InvalidBytesBecomeReplacementCharactersAndNothingElseIsLo
         ASSERT_TRUE(recorder.waitDone());
         EXPECT_EQ(recorder.events, Delivered);
         EXPECT_EQ(connection.bytesSoFar(), body.size());
-        EXPECT_TRUE(recorder.text == QString::fromUtf8(body));
+        EXPECT_EQ(recorder.text, body);
     }
 }
 

@@ -76,7 +76,7 @@ void FakeHttpConnection::notifyBegin()
     Q_EMIT documentNotified(index(), Begin);
 }
 
-void FakeHttpConnection::notifyData(const QString &chunk, qint64 totalBytes)
+void FakeHttpConnection::notifyData(const QByteArray &chunk, qint64 totalBytes)
 {
     m_state = QStringLiteral("Receiving");
     m_transferState = Data;

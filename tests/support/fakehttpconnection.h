@@ -46,6 +46,8 @@ public:
     int transferState() const override { return m_transferState; }
     qint64 totalBytes() const override { return m_total; }
     qint64 bytesSoFar() const override { return m_soFar; }
+    QByteArray charset() const override { return m_charset; }
+    void setCharset(const QByteArray &label) { m_charset = label; }
 
     // "cancel" or "request <address>", in order.
     QStringList calls;
@@ -62,7 +64,12 @@ public:
     // Direct scripting.
     void setStateText(const QString &text) { m_state = text; }
     void notifyBegin();
-    void notifyData(const QString &chunk, qint64 totalBytes = 0);
+    void notifyData(const QByteArray &chunk, qint64 totalBytes = 0);
+    // The text as UTF-8.
+    void notifyData(const QString &chunk, qint64 totalBytes = 0)
+    {
+        notifyData(chunk.toUtf8(), totalBytes);
+    }
     // Transfer finished: state "Disconnected", document end, state 6, busy false and
     // the request's end.
     void notifyEnd(int httpStatus = 200);
@@ -77,6 +84,7 @@ private:
     qint64 m_soFar = 0;
     quint64 m_generation = 0;
     quint64 m_openRequest = 0;
+    QByteArray m_charset;
 };
 
 using FakeConnections = std::vector<std::unique_ptr<FakeHttpConnection>>;

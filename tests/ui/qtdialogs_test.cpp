@@ -177,7 +177,7 @@ TEST(QtDialogs, WorkGoesOnWhileASearchsBoxIsUp)
         deepestLoop = std::max(deepestLoop, QThread::currentThread()->loopLevel());
     });
     FakeHttpConnection &other = *fakes.at(5); // work that is not the search's
-    QObject::connect(&other, &HttpConnection::received, [&](int, const QString &) { ++notifications; });
+    QObject::connect(&other, &HttpConnection::received, [&](int, const QByteArray &) { ++notifications; });
     other.defaultReply = FakeHttpConnection::Reply::page({QStringLiteral("a"), QStringLiteral("b")});
 
     QPointer<QMessageBox> box;

@@ -1,0 +1,616 @@
+#include "search/thoroughscanner.h"
+
+#include "search/pagebuffer.h"
+#include "search/textscan.h"
+
+#include <QByteArrayView>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace tunetrawl {
+
+namespace {
+
+using Mode = ThoroughScanner::Mode;
+using TagState = ThoroughScanner::TagState;
+
+enum : std::uint8_t {
+    kSpace = 1,    // tab, line feed, form feed, carriage return, blank
+    kNameEnd = 2,  // ends a tag name: space, "/", ">"
+    kAttrEnd = 4,  // ends an attribute name: space, "/", ">", "="
+    kValueEnd = 8, // ends an unquoted value: space, ">"
+    kAlpha = 16,
+};
+
+constexpr std::array<std::uint8_t, 256> makeClasses()
+{
+    std::array<std::uint8_t, 256> c{};
+    for (const unsigned char s : {'\t', '\n', '\f', '\r', ' '})
+        c[s] = kSpace | kNameEnd | kAttrEnd | kValueEnd;
+    c['/'] = kNameEnd | kAttrEnd;
+    c['>'] = kNameEnd | kAttrEnd | kValueEnd;
+    c['='] = kAttrEnd;
+    for (int l = 'a'; l <= 'z'; ++l)
+        c[size_t(l)] = c[size_t(l - 32)] = kAlpha;
+    return c;
+}
+constexpr std::array<std::uint8_t, 256> kClass = makeClasses();
+
+inline bool is(char c, std::uint8_t cls) { return kClass[static_cast<unsigned char>(c)] & cls; }
+
+// Tag names that change how the following text is read. Index 0 is the anchor.
+constexpr int kAnchor = 0;
+constexpr int kPlainText = 1;
+constexpr int kScript = 2;
+constexpr std::array<std::string_view, 11> kTagNames{
+    "a", "plaintext", "script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title",
+};
+
+bool equalsLower(QByteArrayView bytes, std::string_view lower)
+{
+    if (size_t(bytes.size()) != lower.size())
+        return false;
+    for (size_t k = 0; k < lower.size(); ++k)
+        if ((bytes[qsizetype(k)] | 0x20) != lower[k])
+            return false;
+    return true;
+}
+
+int tagKind(QByteArrayView name)
+{
+    for (size_t k = 0; k < kTagNames.size(); ++k)
+        if (!kTagNames[k].empty() && equalsLower(name, kTagNames[k]))
+            return int(k);
+    return -1;
+}
+
+// The Latin-1 entity names, U+00A0 on; each may stand without its ";".
+constexpr std::array<std::string_view, 96> kLatin1Names{
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
+};
+
+struct Entity
+{
+    std::string_view name;
+    char32_t code;
+    bool semicolonOptional;
+};
+
+constexpr std::array<Entity, 23> kOtherEntities{{
+    {"amp", '&', true},     {"AMP", '&', true},     {"lt", '<', true},      {"LT", '<', true},
+    {"gt", '>', true},      {"GT", '>', true},      {"quot", '"', true},    {"QUOT", '"', true},
+    {"COPY", 0xA9, true},   {"REG", 0xAE, true},    {"apos", '\'', false},  {"euro", 0x20AC, false},
+    {"ndash", 0x2013, false}, {"mdash", 0x2014, false}, {"lsquo", 0x2018, false},
+    {"rsquo", 0x2019, false}, {"ldquo", 0x201C, false}, {"rdquo", 0x201D, false},
+    {"hellip", 0x2026, false}, {"trade", 0x2122, false}, {"bull", 0x2022, false},
+    {"laquo", 0xAB, true},  {"raquo", 0xBB, true},
+}};
+
+// Numeric references to these bytes mean their Windows-1252 characters.
+constexpr std::array<char16_t, 32> kC1{
+    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178,
+};
+
+bool isAlnum(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool sameName(QStringView s, std::string_view name)
+{
+    if (size_t(s.size()) != name.size())
+        return false;
+    for (size_t k = 0; k < name.size(); ++k)
+        if (s[qsizetype(k)] != QLatin1Char(name[k]))
+            return false;
+    return true;
+}
+
+void appendCode(QString &out, char32_t code)
+{
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        code = 0xFFFD;
+    else if (code >= 0x80 && code < 0xA0)
+        code = kC1[code - 0x80];
+    const char32_t c[1] = {code};
+    out += QString::fromUcs4(c, 1);
+}
+
+// A named reference at `at` (just after "&"): its code and length, or length 0.
+std::pair<char32_t, qsizetype> namedReference(QStringView s, qsizetype at, bool inAttribute)
+{
+    qsizetype end = at;
+    while (end < s.size() && isAlnum(s[end].unicode()))
+        ++end;
+    const QStringView run = s.sliced(at, end - at);
+    // With ";" the whole run must be a name.
+    if (end < s.size() && s[end] == u';') {
+        for (size_t k = 0; k < kLatin1Names.size(); ++k)
+            if (sameName(run, kLatin1Names[k]))
+                return {char32_t(0xA0 + k), end - at + 1};
+        for (const Entity &e : kOtherEntities)
+            if (sameName(run, e.name))
+                return {e.code, end - at + 1};
+    }
+    // Without it, the longest name that may stand alone and begins the run.
+    char32_t code = 0;
+    qsizetype length = 0;
+    auto consider = [&](std::string_view name, char32_t c) {
+        if (qsizetype(name.size()) > length && qsizetype(name.size()) <= run.size()
+            && sameName(run.first(qsizetype(name.size())), name)) {
+            code = c;
+            length = qsizetype(name.size());
+        }
+    };
+    for (size_t k = 0; k < kLatin1Names.size(); ++k)
+        consider(kLatin1Names[k], char32_t(0xA0 + k));
+    for (const Entity &e : kOtherEntities)
+        if (e.semicolonOptional)
+            consider(e.name, e.code);
+    if (length == 0)
+        return {0, 0};
+    const qsizetype after = at + length;
+    if (inAttribute && after < s.size() && (s[after] == u'=' || isAlnum(s[after].unicode())))
+        return {0, 0};
+    return {code, length};
+}
+
+// A numeric reference at `at` (just after "&#"): code and length, or length 0.
+std::pair<char32_t, qsizetype> numericReference(QStringView s, qsizetype at)
+{
+    qsizetype i = at;
+    const bool hex = i < s.size() && (s[i] == u'x' || s[i] == u'X');
+    if (hex)
+        ++i;
+    const qsizetype digits = i;
+    char32_t value = 0;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        int d;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (hex && (c | 0x20) >= u'a' && (c | 0x20) <= u'f')
+            d = (c | 0x20) - u'a' + 10;
+        else
+            break;
+        value = std::min<char32_t>(0x110000, value * (hex ? 16 : 10) + char32_t(d));
+    }
+    if (i == digits)
+        return {0, 0};
+    if (i < s.size() && s[i] == u';')
+        ++i;
+    return {value, i - at};
+}
+
+struct Scan
+{
+    ThoroughScanner::State &st;
+    const char *p;
+    qsizetype n;
+
+    void collectText(qsizetype from, qsizetype to)
+    {
+        constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
+        if (st.anchorOpen && st.text.size() < cap && to > from)
+            st.text.append(p + from, std::min(to - from, cap - st.text.size()));
+    }
+};
+
+} // namespace
+
+QString ThoroughScanner::decodeReferences(QStringView s, bool inAttribute)
+{
+    qsizetype amp = s.indexOf(u'&');
+    if (amp < 0)
+        return s.toString();
+    QString out;
+    out.reserve(s.size());
+    qsizetype from = 0;
+    while (amp >= 0) {
+        out.append(s.sliced(from, amp - from));
+        std::pair<char32_t, qsizetype> ref{0, 0};
+        if (amp + 1 < s.size() && s[amp + 1] == u'#') {
+            ref = numericReference(s, amp + 2);
+            if (ref.second)
+                ++ref.second; // the "#"
+        } else {
+            ref = namedReference(s, amp + 1, inAttribute);
+        }
+        if (ref.second == 0) {
+            out.append(u'&');
+            from = amp + 1;
+        } else {
+            appendCode(out, ref.first);
+            from = amp + 1 + ref.second;
+        }
+        amp = s.indexOf(u'&', from);
+    }
+    out.append(s.sliced(from));
+    return out;
+}
+
+QString ThoroughScanner::followedAddress(QStringView href)
+{
+    qsizetype from = 0, to = href.size();
+    while (from < to && href[from].unicode() <= 0x20)
+        ++from;
+    while (to > from && href[to - 1].unicode() <= 0x20)
+        --to;
+    QString out = href.sliced(from, to - from).toString();
+    out.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+    return out;
+}
+
+namespace {
+
+QString decodeHref(const PageBuffer &b, QByteArrayView raw)
+{
+    QString s = b.decode(raw);
+    if (s.contains(u'\r')) {
+        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        s.replace(u'\r', u'\n');
+    }
+    if (s.contains(QChar(0)))
+        s.replace(QChar(0), QChar(0xFFFD));
+    return ThoroughScanner::decodeReferences(s, true);
+}
+
+void emitAnchor(const PageBuffer &b, ThoroughScanner::State &st, const ThoroughScanner::AnchorSink &sink)
+{
+    constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
+    st.anchorOpen = false;
+    QString text = ThoroughScanner::decodeReferences(
+                       b.decode(st.text, -1, st.text.size() >= cap), false)
+                       .simplified();
+    text.truncate(ThoroughScanner::kMaxAnchorText);
+    st.text.clear();
+    sink(st.href, text);
+}
+
+// "<script" or "</script" (with `slash`) and a delimiter at `at`.
+bool scriptTagAt(const char *p, qsizetype at, bool slash)
+{
+    const qsizetype name = at + (slash ? 2 : 1);
+    if (p[at + 1] != (slash ? '/' : p[at + 1]))
+        return false;
+    return equalsLower(QByteArrayView(p + name, 6), "script") && is(p[name + 6], kNameEnd);
+}
+
+// Script text with its escapes: "</script" inside "<!--" and "<script" does not end
+// it. Returns false when the next step needs more data; i stops where to go on.
+bool scriptText(ThoroughScanner::State &st, const char *p, qsizetype n, qsizetype &i)
+{
+    while (i < n) {
+        if (st.scriptEscape == 0) {
+            const void *hit = std::memchr(p + i, '<', size_t(n - i));
+            if (!hit) {
+                i = n;
+                return true;
+            }
+            const qsizetype lt = static_cast<const char *>(hit) - p;
+            if (n - lt < 10) {
+                i = lt;
+                return false;
+            }
+            if (p[lt + 1] == '!' && p[lt + 2] == '-' && p[lt + 3] == '-') {
+                st.scriptEscape = 1;
+                st.escapeStart = i = lt + 4;
+            } else if (scriptTagAt(p, lt, true)) {
+                st.mode = Mode::Data;
+                i = lt;
+                return true;
+            } else {
+                i = lt + 1;
+            }
+            continue;
+        }
+        qsizetype k = i;
+        while (k < n && p[k] != '<' && p[k] != '>')
+            ++k;
+        if (k == n) {
+            i = n;
+            return true;
+        }
+        if (p[k] == '>') {
+            if (k >= st.escapeStart && p[k - 1] == '-' && p[k - 2] == '-')
+                st.scriptEscape = 0;
+            i = k + 1;
+            continue;
+        }
+        if (n - k < 10) {
+            i = k;
+            return false;
+        }
+        if (st.scriptEscape == 1 && scriptTagAt(p, k, true)) {
+            st.mode = Mode::Data;
+            st.scriptEscape = 0;
+            i = k;
+            return true;
+        }
+        if (st.scriptEscape == 1 && p[k + 1] != '/' && scriptTagAt(p, k, false)) {
+            st.scriptEscape = 2;
+            i = k + 8;
+        } else if (st.scriptEscape == 2 && scriptTagAt(p, k, true)) {
+            st.scriptEscape = 1;
+            i = k + 9;
+        } else {
+            i = k + 1;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const AnchorSink &sink)
+{
+    State &st = b.m_thorough;
+    const char *p = b.m_bytes.constData();
+    const qsizetype n = b.m_bytes.size();
+    Scan scan{st, p, n};
+    qsizetype i = std::max(st.pos, b.m_head);
+
+    while (!stopFlag && i < n) {
+        switch (st.mode) {
+        case Mode::PlainText:
+            i = n;
+            break;
+        case Mode::BogusComment: {
+            const void *gt = std::memchr(p + i, '>', size_t(n - i));
+            if (!gt) {
+                i = n;
+                break;
+            }
+            i = static_cast<const char *>(gt) - p + 1;
+            st.mode = Mode::Data;
+            break;
+        }
+        case Mode::Comment: {
+            const void *hit = std::memchr(p + i, '>', size_t(n - i));
+            if (!hit) {
+                i = n;
+                break;
+            }
+            const qsizetype gt = static_cast<const char *>(hit) - p;
+            i = gt + 1;
+            if ((gt >= st.contentStart && p[gt - 1] == '-' && p[gt - 2] == '-')
+                || (gt - 3 >= st.contentStart && p[gt - 1] == '!' && p[gt - 2] == '-' && p[gt - 3] == '-'))
+                st.mode = Mode::Data;
+            break;
+        }
+        case Mode::RawText: {
+            if (st.rawKind == kScript) {
+                if (!scriptText(st, p, n, i))
+                    goto done;
+                break;
+            }
+            const std::string_view name = kTagNames[size_t(st.rawKind)];
+            const qsizetype lt = TextScan::indexOfPair(QByteArrayView(p, n), i, '<', '/');
+            if (lt < 0) {
+                i = p[n - 1] == '<' ? n - 1 : n;
+                goto done;
+            }
+            const qsizetype delimiter = lt + 2 + qsizetype(name.size());
+            if (delimiter >= n) {
+                i = lt;
+                goto done;
+            }
+            if (equalsLower(QByteArrayView(p + lt + 2, qsizetype(name.size())), name)
+                && is(p[delimiter], kNameEnd)) {
+                st.mode = Mode::Data;
+                i = lt;
+            } else {
+                i = lt + 2;
+            }
+            break;
+        }
+        case Mode::Data: {
+            const void *hit = std::memchr(p + i, '<', size_t(n - i));
+            const qsizetype lt = hit ? static_cast<const char *>(hit) - p : n;
+            scan.collectText(i, lt);
+            if (lt + 2 >= n) {
+                // What follows the "<" decides; wait for it.
+                i = lt;
+                goto done;
+            }
+            const char c = p[lt + 1];
+            st.start = lt;
+            if (is(c, kAlpha)) {
+                st.mode = Mode::Tag;
+                st.endTag = false;
+                st.nameStart = i = lt + 1;
+            } else if (c == '/') {
+                if (is(p[lt + 2], kAlpha)) {
+                    st.mode = Mode::Tag;
+                    st.endTag = true;
+                    st.nameStart = i = lt + 2;
+                } else if (p[lt + 2] == '>') {
+                    i = lt + 3;
+                } else {
+                    st.mode = Mode::BogusComment;
+                    i = lt + 2;
+                }
+            } else if (c == '!') {
+                if (p[lt + 2] != '-') {
+                    st.mode = Mode::BogusComment;
+                    i = lt + 2;
+                } else if (lt + 3 >= n) {
+                    i = lt;
+                    goto done;
+                } else if (p[lt + 3] == '-') {
+                    st.mode = Mode::Comment;
+                    st.contentStart = i = lt + 4;
+                } else {
+                    st.mode = Mode::BogusComment;
+                    i = lt + 2;
+                }
+            } else if (c == '?') {
+                st.mode = Mode::BogusComment;
+                i = lt + 1;
+            } else {
+                scan.collectText(lt, lt + 1);
+                i = lt + 1;
+            }
+            if (st.mode == Mode::Tag) {
+                st.tagState = TagState::Name;
+                st.hrefSeen = false;
+                st.attributeIsHref = false;
+            }
+            break;
+        }
+        case Mode::Tag: {
+            bool complete = false;
+            while (i < n && !complete) {
+                switch (st.tagState) {
+                case TagState::Name:
+                    while (i < n && !is(p[i], kNameEnd))
+                        ++i;
+                    if (i < n) {
+                        st.tagKind = tagKind(QByteArrayView(p + st.nameStart, i - st.nameStart));
+                        st.tagState = TagState::BeforeAttribute;
+                    }
+                    break;
+                case TagState::BeforeAttribute:
+                    if (p[i] == '>') {
+                        complete = true;
+                    } else if (is(p[i], kSpace) || p[i] == '/') {
+                        ++i;
+                    } else {
+                        st.attributeStart = i++;
+                        st.tagState = TagState::AttributeName;
+                    }
+                    break;
+                case TagState::AttributeName:
+                    while (i < n && !is(p[i], kAttrEnd))
+                        ++i;
+                    if (i < n) {
+                        const bool href = !st.endTag && st.tagKind == kAnchor && !st.hrefSeen
+                            && equalsLower(QByteArrayView(p + st.attributeStart, i - st.attributeStart), "href");
+                        st.attributeIsHref = href;
+                        if (href) {
+                            st.hrefSeen = true;
+                            st.hrefStart = st.hrefEnd = i;
+                        }
+                        st.tagState = TagState::AfterAttributeName;
+                    }
+                    break;
+                case TagState::AfterAttributeName:
+                    if (is(p[i], kSpace)) {
+                        ++i;
+                    } else if (p[i] == '/') {
+                        ++i;
+                        st.tagState = TagState::BeforeAttribute;
+                    } else if (p[i] == '=') {
+                        ++i;
+                        st.tagState = TagState::BeforeValue;
+                    } else if (p[i] == '>') {
+                        complete = true;
+                    } else {
+                        st.attributeStart = i++;
+                        st.tagState = TagState::AttributeName;
+                    }
+                    break;
+                case TagState::BeforeValue:
+                    if (is(p[i], kSpace)) {
+                        ++i;
+                    } else if (p[i] == '"' || p[i] == '\'') {
+                        st.tagState = p[i] == '"' ? TagState::DoubleQuoted : TagState::SingleQuoted;
+                        st.valueStart = ++i;
+                    } else if (p[i] == '>') {
+                        complete = true;
+                    } else {
+                        st.valueStart = i;
+                        st.tagState = TagState::Unquoted;
+                    }
+                    break;
+                case TagState::DoubleQuoted:
+                case TagState::SingleQuoted: {
+                    const char quote = st.tagState == TagState::DoubleQuoted ? '"' : '\'';
+                    const void *hit = std::memchr(p + i, quote, size_t(n - i));
+                    if (!hit) {
+                        i = n;
+                        break;
+                    }
+                    i = static_cast<const char *>(hit) - p;
+                    if (st.attributeIsHref) {
+                        st.hrefStart = st.valueStart;
+                        st.hrefEnd = i;
+                    }
+                    ++i;
+                    st.tagState = TagState::AfterValue;
+                    break;
+                }
+                case TagState::Unquoted:
+                    while (i < n && !is(p[i], kValueEnd))
+                        ++i;
+                    if (i < n) {
+                        if (st.attributeIsHref) {
+                            st.hrefStart = st.valueStart;
+                            st.hrefEnd = i;
+                        }
+                        st.tagState = TagState::BeforeAttribute;
+                    }
+                    break;
+                case TagState::AfterValue:
+                    if (is(p[i], kSpace) || p[i] == '/')
+                        ++i;
+                    st.tagState = TagState::BeforeAttribute;
+                    break;
+                }
+            }
+            if (!complete)
+                break; // i == n: the tag continues in the next chunk
+            ++i; // the ">"
+            st.mode = Mode::Data;
+            if (st.tagKind == kAnchor) {
+                if (st.anchorOpen)
+                    emitAnchor(b, st, sink);
+                if (!st.endTag && st.hrefSeen) {
+                    st.href = decodeHref(b, QByteArrayView(p + st.hrefStart, st.hrefEnd - st.hrefStart));
+                    st.anchorOpen = true;
+                }
+            } else if (!st.endTag && st.tagKind == kPlainText) {
+                st.mode = Mode::PlainText;
+            } else if (!st.endTag && st.tagKind > kPlainText) {
+                st.mode = Mode::RawText;
+                st.rawKind = st.tagKind;
+                st.scriptEscape = 0;
+            }
+            break;
+        }
+        }
+    }
+done:
+    st.pos = i;
+    // A tag is kept from its "<"; a comment's last bytes may begin its "-->".
+    if (st.mode == Mode::Tag)
+        b.m_head = st.start;
+    else if (st.mode == Mode::Comment || st.mode == Mode::RawText)
+        b.m_head = std::max(b.m_head, i - 3);
+    else
+        b.m_head = i;
+    b.dropConsumed();
+}
+
+void ThoroughScanner::finish(PageBuffer &b, const AnchorSink &sink)
+{
+    if (b.m_thorough.anchorOpen)
+        emitAnchor(b, b.m_thorough, sink);
+}
+
+} // namespace tunetrawl
