@@ -156,9 +156,13 @@ void PageReception::ExtractLinks(int i)
 {
     ConnectionSlot &s = m_slots.at(size_t(i));
     m_view.setPanel1(QStringLiteral("Looking.. ") + s.engineName);
-    LinkExtractor::ExtractLinks(s.page, m_app.stopFlag, [&](QStringView address, QStringView text) {
-        m_results.AddtoTree(address, text, s.addressTemplate);
-    });
+    {
+        // The chunk's links reach the views in one step.
+        const ResultsTree::Batch batch(m_results);
+        LinkExtractor::ExtractLinks(s.page, m_app.stopFlag, [&](QStringView address, QStringView text) {
+            m_results.AddtoTree(address, text, s.addressTemplate);
+        });
+    }
     m_view.setElementsCaption(QStringLiteral("Search Results (") + QString::number(m_results.count())
                               + QLatin1Char(')'));
 }
