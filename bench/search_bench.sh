@@ -12,7 +12,8 @@
 # Each run times `curl --parallel --parallel-max ENGINES` over the pages and then the
 # driver's whole search; the table shows median wall times, the program's ratio to curl
 # and the largest peak RSS. Target: program <= 2x curl.
-# ENGINES=... (1..22) and PAGE_KIB=... override the defaults.
+# ENGINES=... (1..22) and PAGE_KIB=... override the defaults; DRIVER=... times another
+# build of the driver (to compare two versions in one sitting).
 set -euo pipefail
 
 BUILD_DIR=${1:-build}
@@ -20,7 +21,7 @@ RUNS=${2:-5}
 ENGINES=${ENGINES:-22}
 PAGE_KIB=${PAGE_KIB:-1024}
 PY=/usr/bin/python3
-DRIVER="$BUILD_DIR/bench/search_driver"
+DRIVER=${DRIVER:-"$BUILD_DIR/bench/search_driver"}
 [ -x "$DRIVER" ] || { echo "missing $DRIVER: build the search_driver target" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "missing /usr/bin/time (Debian package 'time')" >&2; exit 2; }
 command -v curl >/dev/null || { echo "missing curl" >&2; exit 2; }
