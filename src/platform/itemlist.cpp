@@ -93,6 +93,9 @@ struct ItemList::Impl
     int dirtyFrom = Clean;
     int current = -1;
     int selected = 0;
+    int batchDepth = 0;
+    // First row appended in the open batch that the views do not know yet; -1: none.
+    int pendingFrom = -1;
     bool switch1 = true;
     bool switch2 = true;
     mutable QString fileError;
@@ -154,6 +157,7 @@ struct ItemList::Impl
         pool.clear();
         dirtyFrom = Clean;
         selected = 0;
+        pendingFrom = -1; // a model reset tells the views everything anew
     }
 
     bool write(const QString &path, std::optional<QFileDevice::Permissions> permissions) const;
@@ -232,6 +236,15 @@ int ItemList::insert(int position, QString caption, QString text2, qint32 number
     if (position < 0 || position > n)
         position = n;
 
+    if (d->batchDepth > 0 && position == n) {
+        // An append never moves the current item.
+        d->place(position, ListItem{std::move(caption), std::move(text2), number, icon, false});
+        if (d->pendingFrom < 0)
+            d->pendingFrom = position;
+        return position;
+    }
+    announcePending();
+
     beginInsertRows({}, position, position);
     d->place(position, ListItem{std::move(caption), std::move(text2), number, icon, false});
     const bool currentMoved = d->current >= position;
@@ -249,10 +262,32 @@ int ItemList::append(QString caption, QString text2, qint32 number, int icon)
     return insert(-1, std::move(caption), std::move(text2), number, icon);
 }
 
+void ItemList::beginBatch() { ++d->batchDepth; }
+
+void ItemList::endBatch()
+{
+    if (d->batchDepth > 0 && --d->batchDepth == 0)
+        announcePending();
+}
+
+void ItemList::announcePending()
+{
+    if (d->pendingFrom < 0)
+        return;
+    // The views learn of the rows between these two calls: rowCount() answers the old
+    // count until then.
+    beginInsertRows({}, d->pendingFrom, count() - 1);
+    d->pendingFrom = -1;
+    endInsertRows();
+}
+
+bool ItemList::announced(int index) const { return d->pendingFrom < 0 || index < d->pendingFrom; }
+
 bool ItemList::remove(int index)
 {
     if (!d->valid(index))
         return false;
+    announcePending();
     beginRemoveRows({}, index, index);
     Node *node = d->node(index);
     d->selected -= node->item.selected ? 1 : 0;
@@ -300,7 +335,8 @@ void ItemList::setCaption(int index, const QString &caption)
     d->unlinkCaption(node);
     node->item.caption = caption;
     d->linkCaption(node, index == count() - 1);
-    Q_EMIT dataChanged(this->index(index), this->index(index), {Qt::DisplayRole, Qt::EditRole});
+    if (announced(index))
+        Q_EMIT dataChanged(this->index(index), this->index(index), {Qt::DisplayRole, Qt::EditRole});
 }
 
 void ItemList::setText2(int index, const QString &text2)
@@ -313,7 +349,8 @@ void ItemList::setText2(int index, const QString &text2)
     d->unlinkText2(node);
     node->item.text2 = text2;
     d->linkText2(node, index == count() - 1);
-    Q_EMIT dataChanged(this->index(index), this->index(index), {Text2Role});
+    if (announced(index))
+        Q_EMIT dataChanged(this->index(index), this->index(index), {Text2Role});
 }
 
 void ItemList::setNumber(int index, qint32 number)
@@ -321,7 +358,8 @@ void ItemList::setNumber(int index, qint32 number)
     if (!d->valid(index) || d->node(index)->item.number == number)
         return;
     d->node(index)->item.number = number;
-    Q_EMIT dataChanged(this->index(index), this->index(index), {NumberRole});
+    if (announced(index))
+        Q_EMIT dataChanged(this->index(index), this->index(index), {NumberRole});
 }
 
 void ItemList::setIcon(int index, int icon)
@@ -329,7 +367,8 @@ void ItemList::setIcon(int index, int icon)
     if (!d->valid(index) || d->node(index)->item.icon == icon)
         return;
     d->node(index)->item.icon = icon;
-    Q_EMIT dataChanged(this->index(index), this->index(index), {IconIndexRole});
+    if (announced(index))
+        Q_EMIT dataChanged(this->index(index), this->index(index), {IconIndexRole});
 }
 
 void ItemList::setSelected(int index, bool selected)
@@ -341,6 +380,8 @@ void ItemList::setSelected(int index, bool selected)
         return;
     it.selected = selected;
     d->selected += selected ? 1 : -1;
+    // Views keep their own selection: they must see the row before its change.
+    announcePending();
     Q_EMIT dataChanged(this->index(index), this->index(index), {SelectedRole});
 }
 
@@ -350,6 +391,8 @@ void ItemList::setCurrentIndex(int index)
 {
     if (index < -1 || index >= count() || index == d->current)
         return;
+    if (!announced(index))
+        announcePending(); // the views follow the current item
     d->current = index;
     Q_EMIT currentIndexChanged(index);
 }
@@ -358,6 +401,7 @@ void ItemList::selectAll()
 {
     if (d->selected == count())
         return;
+    announcePending();
     for (Node *node : d->rows)
         node->item.selected = true;
     d->selected = count();
@@ -368,6 +412,7 @@ void ItemList::clearSelection()
 {
     if (d->selected == 0)
         return;
+    announcePending();
     for (Node *node : d->rows)
         node->item.selected = false;
     d->selected = 0;
@@ -471,7 +516,12 @@ bool ItemList::load(const QString &path)
     return true;
 }
 
-int ItemList::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
+int ItemList::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return d->pendingFrom < 0 ? count() : d->pendingFrom;
+}
 
 QVariant ItemList::data(const QModelIndex &mi, int role) const
 {

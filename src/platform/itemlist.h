@@ -46,6 +46,25 @@ public:
     // false when index is out of range
     bool remove(int index);
 
+    // Between beginBatch() and the matching endBatch() (they nest), items appended reach
+    // the model's views as one insertion at the end, so a burst of appends costs the views
+    // one update. The list itself (count, finds, readers) sees every item at once; any
+    // other change announces the pending items first.
+    void beginBatch();
+    void endBatch();
+    // Holds a batch for its lifetime.
+    class Batch final
+    {
+    public:
+        explicit Batch(ItemList &list) : m_list(list) { m_list.beginBatch(); }
+        ~Batch() { m_list.endBatch(); }
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        ItemList &m_list;
+    };
+
     // Readers return an empty value (0, -1 for icon, false) for an index out of range;
     // writers ignore it.
     const ListItem &item(int index) const;
@@ -103,6 +122,11 @@ Q_SIGNALS:
     void displaySwitchesChanged();
 
 private:
+    // Announces the appended items the views have not been told about yet.
+    void announcePending();
+    // Whether row `index` is one the views already know.
+    bool announced(int index) const;
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -162,6 +162,8 @@ void PageReception::ExtractLinks(int i, bool pageEnded)
 {
     ConnectionSlot &s = m_slots.at(size_t(i));
     m_view.setPanel1(QStringLiteral("Looking.. ") + s.engineName);
+    // The chunk's links reach the views in one step.
+    const ResultsTree::Batch batch(m_results);
     if (m_findEveryLink && m_findEveryLink()) {
         const auto sink = [&](QStringView href, QStringView text) {
             m_results.AddtoTree(ThoroughScanner::followedAddress(href), text, s.addressTemplate);

@@ -124,6 +124,18 @@ ResultsTree::ResultsTree(ItemList &tree, ItemList &sites, Setup &setup, const Ma
 
 int ResultsTree::count() const { return m_tree.count(); }
 
+ResultsTree::Batch::Batch(ResultsTree &results) : m_results(results)
+{
+    m_results.m_tree.beginBatch();
+    m_results.m_sites.beginBatch();
+}
+
+ResultsTree::Batch::~Batch()
+{
+    m_results.m_sites.endBatch();
+    m_results.m_tree.endBatch();
+}
+
 std::optional<ResultsTree::MediaType> ResultsTree::mediaType(QStringView upperExtension)
 {
     if (upperExtension.size() > kLongestExtension)

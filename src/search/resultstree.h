@@ -38,6 +38,20 @@ public:
 
     int count() const;
 
+    // While it lives, the links added reach the tree's and the sites' views as one
+    // insertion each (links of one chunk, say). Duplicates are judged as without it.
+    class Batch final
+    {
+    public:
+        explicit Batch(ResultsTree &results);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        ResultsTree &m_results;
+    };
+
     // The media type of an upper-cased extension (dot included), if it is one.
     static std::optional<MediaType> mediaType(QStringView upperExtension);
     // The same for the extension of a link: from its last "." on, upper-cased.

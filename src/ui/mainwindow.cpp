@@ -47,6 +47,8 @@ namespace {
 // The design client size; the layout rule takes it from there.
 constexpr double kDesignClientWidth = 10350;
 constexpr double kDesignClientHeight = 7380;
+// Redraws at most this often (ms) while a search runs.
+constexpr qint64 kSearchRenderInterval = 150;
 } // namespace
 
 MainWindow::MainWindow(Program &program, QWidget *parent)
@@ -70,7 +72,14 @@ MainWindow::MainWindow(Program &program, QWidget *parent)
     buildStatusBar();
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::onTabChanged);
-    connect(&m_view, &MainView::changed, this, &MainWindow::render);
+    m_renderTimer.setSingleShot(true);
+    connect(&m_renderTimer, &QTimer::timeout, this, &MainWindow::render);
+    connect(&m_view, &MainView::changed, this, &MainWindow::onViewChanged);
+    // The end of a run shows at once, with every result.
+    connect(&m_program.search(), &SearchRun::finished, this, [this] {
+        m_renderTimer.stop();
+        render();
+    });
     connect(&m_view, &MainView::layoutRequested, this, &MainWindow::applyLayout);
     connect(&m_view, &MainView::searchBoxFocusRequested, this, [this] {
         m_comboSearch->setFocus();
@@ -312,8 +321,24 @@ void MainWindow::buildStatusBar()
     bar->addWidget(m_panel2, 1);
 }
 
+void MainWindow::onViewChanged()
+{
+    if (!m_program.search().isRunning()) {
+        m_renderTimer.stop();
+        render();
+        return;
+    }
+    if (m_renderTimer.isActive())
+        return;
+    // The first change after a quiet spell is drawn once the current work is done, so a
+    // click on Search or Stop shows at once; later ones wait for the interval to pass.
+    const qint64 since = m_sinceRender.isValid() ? m_sinceRender.elapsed() : kSearchRenderInterval;
+    m_renderTimer.start(int(std::max<qint64>(0, kSearchRenderInterval - since)));
+}
+
 void MainWindow::render()
 {
+    m_sinceRender.restart();
     m_panel1->setText(m_view.panel1());
     m_panel2->setText(m_view.panel2());
 

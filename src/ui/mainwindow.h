@@ -4,7 +4,9 @@
 #include "app/program.h"
 #include "settings/windowgeometry.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTimer>
 #include <memory>
 
 class QAction;
@@ -58,6 +60,7 @@ private:
     void buildSearchTab(QWidget *page);
     void buildRetailerPanels(QWidget *page);
     void buildStatusBar();
+    void onViewChanged();
     void render();
     void onTabChanged(int index);
     QCoro::Task<> exitProgram();
@@ -75,6 +78,10 @@ private:
     QSize m_storedOuterSize{-1, -1};
     bool m_exiting = false;
     bool m_inLayout = false;
+    // While a search runs, the view's changes are drawn together at a pace a person can
+    // follow instead of once for every change of every chunk.
+    QTimer m_renderTimer;
+    QElapsedTimer m_sinceRender;
 
     HandPointer *m_hand = nullptr;
 

@@ -253,7 +253,8 @@ TEST_F(WholeProgram, StopDuringASearch)
                                 kLimitMs));
     ASSERT_TRUE(program().search().isRunning());
     auto *stop = child<QToolButton>("cmdStopB");
-    ASSERT_TRUE(stop->isVisible());
+    // The window redraws at a steady rate during a search: the Stop button shows soon.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stop->isVisible(); }, kLimitMs));
     EXPECT_FALSE(combo->isEnabled());
     QTest::mouseClick(stop, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !program().search().isRunning(); }, kLimitMs));

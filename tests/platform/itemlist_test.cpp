@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -341,5 +342,77 @@ TEST(ItemList, ModelSignalsMatchEveryChange)
     ASSERT_TRUE(list.load(path));
     list.clear();
     EXPECT_EQ(reset.count(), 2);
+    EXPECT_TRUE(warnings.messages.isEmpty()) << warnings.messages.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// Every rowsInserted as (first, last).
+QList<std::pair<int, int>> insertions(const QSignalSpy &spy)
+{
+    QList<std::pair<int, int>> out;
+    for (const QList<QVariant> &args : spy)
+        out.append({args.at(1).toInt(), args.at(2).toInt()});
+    return out;
+}
+
+} // namespace
+
+TEST(ItemList, AppendsInABatchReachTheViewsAsOneInsertion)
+{
+    ItemList list;
+    list.append(QStringLiteral("old"));
+    ModelWarnings warnings;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+
+    {
+        const ItemList::Batch outer(list);
+        {
+            const ItemList::Batch inner(list); // batches nest: only the outer one ends it
+            for (int i = 0; i < 100; ++i)
+                list.append(QStringLiteral("n%1").arg(i), QStringLiteral("l%1").arg(i));
+        }
+        list.setNumber(50, 7); // rows the views do not know yet change quietly
+        EXPECT_EQ(inserted.count(), 0);
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(list.count(), 101);
+        EXPECT_EQ(list.rowCount(), 1);
+        EXPECT_EQ(list.findText2(QStringLiteral("l99")), 100);
+    }
+    EXPECT_EQ(insertions(inserted), (QList<std::pair<int, int>>{{1, 100}}));
+    EXPECT_EQ(list.rowCount(), 101);
+    EXPECT_EQ(list.data(list.index(50), ItemList::NumberRole).toInt(), 7);
+
+    // Anything but an append tells the views of the pending rows first.
+    const std::vector<std::pair<const char *, std::function<void()>>> others = {
+        {"insert", [&] { list.insert(0, QStringLiteral("front")); }},
+        {"remove", [&] { list.remove(0); }},
+        {"select", [&] { list.setSelected(list.count() - 1, true); }},
+        {"current", [&] { list.setCurrentIndex(list.count() - 1); }},
+        {"select all", [&] { list.selectAll(); }},
+    };
+    for (const auto &[what, act] : others) {
+        SCOPED_TRACE(what);
+        inserted.clear();
+        const ItemList::Batch batch(list);
+        const int from = list.count();
+        list.append(QStringLiteral("a"));
+        list.append(QStringLiteral("b"));
+        act();
+        ASSERT_GE(inserted.count(), 1);
+        EXPECT_EQ(inserted.first().at(1).toInt(), from);
+        EXPECT_EQ(list.rowCount(), list.count());
+    }
+
+    inserted.clear();
+    {
+        const ItemList::Batch batch(list);
+        list.append(QStringLiteral("gone"));
+        list.clear(); // a reset drops what was pending
+    }
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(list.rowCount(), 0);
     EXPECT_TRUE(warnings.messages.isEmpty()) << warnings.messages.join(QLatin1Char('\n')).toStdString();
 }

@@ -8,6 +8,7 @@
 #include "support/fakehttpconnection.h"
 
 #include <QList>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,42 @@ TEST_F(Reception, ChunksAreCollectedAndTheirLinksExtracted)
     fake(2).setStateText(QStringLiteral("Disconnected"));
     fake(2).notifyEnd();
     EXPECT_EQ(view.panel2(), QStringLiteral("Disconnected"));
+}
+
+TEST_F(Reception, TheLinksOfOneChunkReachTheViewsAsOneInsertionWithoutDuplicates)
+{
+    QSignalSpy treeInserted(&tree, &QAbstractItemModel::rowsInserted);
+    QSignalSpy sitesInserted(&sites, &QAbstractItemModel::rowsInserted);
+    // 200 anchors over 50 files: each file comes four times within the chunk.
+    QString chunk;
+    for (int i = 0; i < 200; ++i)
+        chunk += QStringLiteral("<a href=\"http://x/f%1.mp3\">F%1</a>\n").arg(i % 50);
+    chunk += QStringLiteral("<a href=\"http://s1/\">One @@@</a><a href=\"http://s2/\">Two @@@</a>");
+    fake(0).notifyData(chunk);
+
+    ASSERT_EQ(tree.count(), 50);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(tree.text2(i), QStringLiteral("http://x/f%1.mp3").arg(i));
+    ASSERT_EQ(treeInserted.count(), 1);
+    EXPECT_EQ(treeInserted.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(treeInserted.at(0).at(2).toInt(), 49);
+    EXPECT_EQ(tree.rowCount(), 50);
+    EXPECT_EQ(sitesInserted.count(), 1);
+    EXPECT_EQ(sites.rowCount(), 2);
+
+    // The next chunk adds only files not in the tree yet, again in one step.
+    treeInserted.clear();
+    fake(0).notifyData(QStringLiteral("<a href=\"http://x/f7.mp3\">again</a>"
+                                      "<a href=\"http://x/g1.mp3\">G</a><a href=\"http://x/g1.mp3\">G</a>"));
+    ASSERT_EQ(tree.count(), 51);
+    ASSERT_EQ(treeInserted.count(), 1);
+    EXPECT_EQ(treeInserted.at(0).at(1).toInt(), 50);
+    EXPECT_EQ(treeInserted.at(0).at(2).toInt(), 50);
+
+    // A chunk without new files tells the views nothing.
+    treeInserted.clear();
+    fake(0).notifyData(QStringLiteral("<a href=\"http://x/g1.mp3\">G</a>"));
+    EXPECT_EQ(treeInserted.count(), 0);
 }
 
 TEST_F(Reception, DebugTextShowsTheUnconsumedRestOfEveryChunk)

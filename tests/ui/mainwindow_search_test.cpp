@@ -5,6 +5,7 @@
 #include "ui/mainwindow.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListView>
 #include <QSignalSpy>
@@ -63,6 +64,48 @@ TEST(MainWindowSearch, EnterInTheSearchBoxRunsASearchAndShowsTheResults)
     EXPECT_TRUE(w.findChild<QToolButton *>(QStringLiteral("cmdSearch"))->isVisible());
     EXPECT_FALSE(w.findChild<QToolButton *>(QStringLiteral("cmdStopB"))->isVisible());
     EXPECT_TRUE(combo->isEnabled());
+}
+
+// Three engines send pages of many links in several chunks, repeating each other's
+// files; when the run ends the window shows every result at once.
+TEST(MainWindowSearch, TheResultsTreeShowsEveryLinkWhenTheRunEnds)
+{
+    TestProgram p;
+    p.writeEngines({{QStringLiteral("One"), QStringLiteral("http://one.test/?q=|"), 1},
+                    {QStringLiteral("Two"), QStringLiteral("http://two.test/?q=|"), 1},
+                    {QStringLiteral("Three"), QStringLiteral("http://three.test/?q=|"), 1}});
+    Program program(p.environment(), p.dialogs);
+    MainWindow w(program);
+    w.show();
+    // Engine k lists files k*100 .. k*100+299 in chunks of 50 anchors: 500 different files.
+    for (int k = 0; k < 3; ++k) {
+        QStringList chunks;
+        for (int c = 0; c < 6; ++c) {
+            QString chunk;
+            for (int i = 0; i < 50; ++i)
+                chunk += QStringLiteral("<a href=\"http://files.test/%1.mp3\">Song %1</a>\n")
+                             .arg(k * 100 + c * 50 + i);
+            chunks << chunk;
+        }
+        p.fake(k).defaultReply = FakeHttpConnection::Reply::page(chunks);
+    }
+
+    auto *list = w.findChild<QListView *>(QStringLiteral("lstTree"));
+    ASSERT_NE(list, nullptr);
+    QSignalSpy finished(&w.search(), &SearchRun::finished);
+    w.view().setSearchText(QStringLiteral("song"));
+    w.search().start();
+    ASSERT_TRUE(finished.wait(10000));
+
+    EXPECT_EQ(p.dialogs.texts(), QStringList());
+    ASSERT_EQ(w.tree().count(), 500);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(list->updatesEnabled());
+    EXPECT_EQ(list->model()->rowCount(), 500);
+    EXPECT_EQ(list->model()->index(499, 0).data().toString(), w.tree().caption(499));
+    EXPECT_EQ(w.findChild<QGroupBox *>(QStringLiteral("frameElements"))->title(),
+              QStringLiteral("Search Results (500)"));
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("panel1"))->text(), QStringLiteral("Done"));
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+// A whole search in the real main window: the program with real HTTP connections, an
+// engine list of ENGINES engines whose address templates point at a loopback server,
+// one run started as the Search button starts it. Prints the run's wall time in seconds
+// and the number of results once the run has finished, then exits.
+//
+//   search_driver PORT [ENGINES]      (ENGINES defaults to 22; page k is /page<k>?q=...)
+//
+// Run it with QT_QPA_PLATFORM=offscreen; search_bench.sh times it against curl.
+#include "app/program.h"
+#include "platform/itemlist.h"
+#include "search/searchrun.h"
+#include "support/testprogram.h"
+#include "ui/mainwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <tuple>
+
+using namespace tunetrawl;
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    bool ok = false;
+    const int port = args.size() > 1 ? args.at(1).toInt(&ok) : 0;
+    const int engines = args.size() > 2 ? args.at(2).toInt() : 22;
+    if (!ok || port <= 0 || engines < 1 || engines > 22) {
+        std::fprintf(stderr, "usage: search_driver PORT [ENGINES (1..22)]\n");
+        return 2;
+    }
+
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(port);
+    TestProgram files(TestProgram::Connections::Real, host);
+    QList<std::tuple<QString, QString, int>> list;
+    for (int k = 0; k < engines; ++k)
+        list.append({QStringLiteral("Engine %1").arg(k),
+                     QStringLiteral("http://%1/page%2?q=|").arg(host).arg(k), 1});
+    files.writeEngines(list);
+
+    Program program(files.environment(), files.dialogs);
+    MainWindow window(program);
+    window.show();
+    // Every engine in one batch, as curl fetches every page at once.
+    program.state().connectionCount = 21;
+    program.view().setSearchText(QStringLiteral("blue moon"));
+
+    QElapsedTimer clock;
+    QObject::connect(&program.search(), &SearchRun::finished, &app, [&] {
+        std::printf("%.3f %d\n", double(clock.nsecsElapsed()) / 1e9, program.tree().count());
+        std::fflush(stdout);
+        app.quit();
+    });
+    QTimer::singleShot(0, &app, [&] {
+        clock.start();
+        program.search().start();
+    });
+    const int rc = app.exec();
+    if (!files.dialogs.texts().isEmpty()) {
+        std::fprintf(stderr, "boxes shown: %s\n", qPrintable(files.dialogs.texts().join(u" | ")));
+        return 1;
+    }
+    return rc;
+}
