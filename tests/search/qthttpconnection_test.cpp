@@ -23,9 +23,9 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
+#endif
 
 using namespace tunetrawl;
-#endif
 
 using namespace std::chrono_literals;
 
