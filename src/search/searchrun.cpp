@@ -20,6 +20,8 @@ const QString kTitle = QStringLiteral("TuneTrawl!");
 constexpr int kConfigurationTab = 1;
 // One request more than the connection count may run at once, and there are 22.
 constexpr int kMaxConnectionCount = kConnectionSlots - 1;
+// The error code of a page given up for taking too long (the transfer time-out's).
+constexpr int kPageTimedOut = 4;
 
 } // namespace
 
@@ -32,6 +34,8 @@ SearchRun::SearchRun(AppState &app, MainView &view, Setup &setup, ItemList &tree
       m_reception(app, view, dialogs, m_results, std::move(connections))
 {
     m_reception.setFindEveryLink([&setup] { return setup.findEveryLink(); });
+    m_deadlineWake.setSingleShot(true);
+    connect(&m_deadlineWake, &QTimer::timeout, this, [this] { m_app.pulse.pulse(); });
     for (HttpConnection *c : std::as_const(m_connections))
         connect(c, &HttpConnection::requestEnded, this,
                 [this](int index, quint64 request) { onRequestEnded(index, request); });
@@ -167,6 +171,7 @@ QCoro::Task<> SearchRun::runBatches()
             slot.errorCode = 0;
             m_view.setPanel1(QStringLiteral("Connecting : ") + engineName);
             m_request[size_t(i)] = connection->requestDocument(m_app.currentAddress);
+            m_deadline[size_t(i)] = QDeadlineTimer(m_pageTimeLimit);
             co_await yieldOnce();
             if (!*alive)
                 co_return;
@@ -198,20 +203,33 @@ QCoro::Task<> SearchRun::pollBatch(int size)
     const std::shared_ptr<bool> alive = m_alive;
     while (!m_app.stopFlag) {
         bool busy = false;
+        std::chrono::milliseconds nextDeadline = m_pageTimeLimit;
         for (int i = 0; i < size; ++i) {
             if (m_request[size_t(i)] == 0 || m_ended[size_t(i)])
                 continue;
-            const ConnectionSlot &slot = m_reception.slot(i);
+            ConnectionSlot &slot = m_reception.slot(i);
+            const QDeadlineTimer &deadline = m_deadline[size_t(i)];
+            if (deadline.hasExpired()) {
+                // Reported after the batch like a page that could not be fetched.
+                m_connections.at(i)->cancel();
+                slot.errorCode = kPageTimedOut;
+                m_ended[size_t(i)] = true;
+                continue;
+            }
+            nextDeadline = std::min(nextDeadline, std::chrono::ceil<std::chrono::milliseconds>(
+                                                      deadline.remainingTimeAsDuration()));
             busy = true;
             if (m_view.panel2() == u"Disconnected" && !m_view.panel1().contains(u"Waiting"))
                 m_view.setPanel1(QStringLiteral("Waiting for response from ") + slot.engineName);
         }
         if (!busy)
             break;
+        m_deadlineWake.start(nextDeadline);
         co_await waitFor(m_app.pulse);
         if (!*alive)
             co_return;
     }
+    m_deadlineWake.stop();
 }
 
 QCoro::Task<> SearchRun::endRun(bool reportNoResults)
