@@ -110,6 +110,7 @@ void SearchRun::beginRun()
     m_view.setTreeVisible(false);
     m_tree.setDisplaySwitch2(false);
     m_app.ftpErrorCode = 0;
+    m_reception.clearResultLimit();
     m_requests.clear();
     m_sites.clear();
     RememberSearchText();
@@ -169,6 +170,7 @@ QCoro::Task<> SearchRun::runBatches()
             slot.engineName = engineName;
             slot.page.clear();
             slot.errorCode = 0;
+            slot.resultsKept = 0;
             m_view.setPanel1(QStringLiteral("Connecting : ") + engineName);
             m_request[size_t(i)] = connection->requestDocument(m_app.currentAddress);
             m_deadline[size_t(i)] = QDeadlineTimer(m_pageTimeLimit);
@@ -252,7 +254,10 @@ QCoro::Task<> SearchRun::endRun(bool reportNoResults)
     m_view.setProgressValue(0);
     m_tree.setDisplaySwitch1(true);
     m_app.stopFlag = false;
-    m_view.setPanel1(QStringLiteral("Done"));
+    // Dropped links are worth a word when the user looks at the finished search.
+    m_view.setPanel1(m_reception.resultLimitReached()
+                         ? QStringLiteral("Done - ") + PageReception::kResultLimitText
+                         : QStringLiteral("Done"));
     m_view.setSearchBoxEnabled(true);
     m_view.setDownloadMenuEnabled(true);
     m_view.setBusyCursor(false);
