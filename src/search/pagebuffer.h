@@ -19,6 +19,11 @@ class PageBuffer final
 public:
     enum class Charset { Utf8, Windows1252, Other };
 
+    // While no anchor is pending, the literal scanner keeps this much of the rest: its
+    // end may begin an anchor, and the rest is what the debug window shows (23000
+    // characters fit in any encoding) and where page errors are looked for.
+    static constexpr qsizetype kKeptRest = 96 * 1024;
+
     // Empties the buffer; the character set goes back to UTF-8.
     void clear();
     // The charset label of the response ("utf-8", "iso-8859-1", ...); unknown or
@@ -33,6 +38,8 @@ public:
     QByteArrayView bytes() const { return QByteArrayView(m_bytes).sliced(m_head); }
     qsizetype size() const { return m_bytes.size() - m_head; }
     bool isEmpty() const { return size() == 0; }
+    // Bytes held, the consumed part not yet dropped included.
+    qsizetype storedBytes() const { return m_bytes.size(); }
 
     // The whole rest decoded; valid until the next call of a member function.
     QStringView rest() const;

@@ -190,6 +190,7 @@ QCoro::Task<> SearchRun::runBatches()
                 if (!*alive)
                     co_return;
             }
+            m_reception.slot(i).page.clear(); // 22 pages need not stay in memory
             m_requests.remove(0);
         }
         co_await yieldOnce();

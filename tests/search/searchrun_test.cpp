@@ -197,6 +197,7 @@ TEST_F(Search, FindsLinksAndRestoresTheWindow)
     EXPECT_EQ(tree.text2(1), QStringLiteral("http://x/b.mp3"));
     // connection 1's anchor arrived cut after its "=" and is found all the same
     EXPECT_EQ(tree.text2(2), QStringLiteral("ftp://f/c.mp3"));
+    EXPECT_EQ(run->reception().slot(0).page.storedBytes(), 0); // released with the batch
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(view.panel1(), QStringLiteral("Done"));
     EXPECT_TRUE(view.treeVisible());
