@@ -109,9 +109,13 @@ void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const Anch
         const qsizetype eq = nextFrom(b.m_equals, t, a, 1, findChar<'='>);
         if (eq < 0)
             break;
-        qsizetype h = eq + 1;
+        qsizetype h = b.m_valueEquals == eq ? b.m_valueFrom : eq + 1;
+        const qsizetype skipFrom = h;
         while (h < end && isBlankOrQuote(t[h]))
             ++h;
+        b.m_valueSkipSteps += h - skipFrom;
+        b.m_valueEquals = eq;
+        b.m_valueFrom = h;
 
         // A "</A>" anywhere in the rest completes the anchor (its ">" implies one).
         // Until one arrives the anchor stays whole, from its "A HREF" on: where the

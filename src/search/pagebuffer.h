@@ -40,6 +40,8 @@ public:
     bool isEmpty() const { return size() == 0; }
     // Bytes held, the consumed part not yet dropped included.
     qsizetype storedBytes() const { return m_bytes.size(); }
+    // Blanks and quotes stepped over after the "=" of anchors, over the page's life.
+    qsizetype valueSkipSteps() const { return m_valueSkipSteps; }
 
     // The whole rest decoded; valid until the next call of a member function.
     QStringView rest() const;
@@ -87,6 +89,11 @@ private:
     Search m_addressEnd;
     Search m_textClose;
     Search m_quote;
+    // How far the blanks and quotes after the "=" at m_valueEquals have been skipped,
+    // so an anchor waiting for its end resumes there with every chunk.
+    qsizetype m_valueEquals = -1;
+    qsizetype m_valueFrom = 0;
+    qsizetype m_valueSkipSteps = 0;
 
     ThoroughScanner::State m_thorough;
 };

@@ -302,6 +302,18 @@ TEST(ExtractLinks, AStretchWithoutAnchorsKeepsLittleAndCutAnchorsAreStillFound)
     EXPECT_LE(f.page.size(), PageBuffer::kKeptRest);
 }
 
+TEST(ExtractLinks, BlanksAfterTheEqualsAreSkippedOnceWhateverTheChunks)
+{
+    Feeder f;
+    f.feed("<a href=");
+    const QString blanks(1024, u' ');
+    for (int i = 0; i < 2048; ++i)
+        f.feed(i % 2 ? blanks : QString(1024, u'"'));
+    f.feed("x.mp3>Ex</a>");
+    EXPECT_EQ(f.anchors, (QList<Anchor>{{"x.mp3", "Ex"}}));
+    EXPECT_EQ(f.page.valueSkipSteps(), 2048 * 1024);
+}
+
 TEST(CutandStore, Escapes)
 {
     const QList<std::pair<QString, QString>> cases{
