@@ -18,6 +18,8 @@ struct ConnectionSlot
     PageBuffer page;
     // 0 = no error; set by the error notification, -1 for a file transfer without size.
     int errorCode = 0;
+    // Results this slot's current page added.
+    int resultsKept = 0;
 };
 
 } // namespace tunetrawl

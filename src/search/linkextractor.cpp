@@ -94,17 +94,28 @@ void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const Anch
     while (!stopFlag) {
         const qsizetype a = nextFrom(b.m_anchor, t, std::max(b.m_head, b.m_anchorFrom), 6,
                                      findAnchorStart);
-        if (a < 0)
+        if (a < 0) {
+            // Nothing is pending: only the end of the rest can still matter.
+            qsizetype keepFrom = std::max(b.m_head, end - PageBuffer::kKeptRest);
+            if (b.m_charset == PageBuffer::Charset::Utf8)
+                while (keepFrom < end && (uchar(t[keepFrom]) & 0xC0) == 0x80)
+                    ++keepFrom; // not inside a character
+            b.m_head = keepFrom;
             break;
+        }
         b.m_head = b.m_anchorFrom = a;
 
         // Without "=" yet, the anchor stays whole for the next chunk.
         const qsizetype eq = nextFrom(b.m_equals, t, a, 1, findChar<'='>);
         if (eq < 0)
             break;
-        qsizetype h = eq + 1;
+        qsizetype h = b.m_valueEquals == eq ? b.m_valueFrom : eq + 1;
+        const qsizetype skipFrom = h;
         while (h < end && isBlankOrQuote(t[h]))
             ++h;
+        b.m_valueSkipSteps += h - skipFrom;
+        b.m_valueEquals = eq;
+        b.m_valueFrom = h;
 
         // A "</A>" anywhere in the rest completes the anchor (its ">" implies one).
         // Until one arrives the anchor stays whole, from its "A HREF" on: where the

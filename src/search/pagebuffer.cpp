@@ -149,6 +149,12 @@ qsizetype PageBuffer::dropConsumed()
                 *s = Search();
         }
     }
+    if (m_valueEquals >= 0) {
+        m_valueEquals -= shift;
+        m_valueFrom -= shift;
+        if (m_valueEquals < 0)
+            m_valueEquals = -1;
+    }
     m_thorough.shift(shift);
     return shift;
 }

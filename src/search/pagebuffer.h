@@ -19,6 +19,11 @@ class PageBuffer final
 public:
     enum class Charset { Utf8, Windows1252, Other };
 
+    // While no anchor is pending, the literal scanner keeps this much of the rest: its
+    // end may begin an anchor, and the rest is what the debug window shows (23000
+    // characters fit in any encoding) and where page errors are looked for.
+    static constexpr qsizetype kKeptRest = 96 * 1024;
+
     // Empties the buffer; the character set goes back to UTF-8.
     void clear();
     // The charset label of the response ("utf-8", "iso-8859-1", ...); unknown or
@@ -33,6 +38,10 @@ public:
     QByteArrayView bytes() const { return QByteArrayView(m_bytes).sliced(m_head); }
     qsizetype size() const { return m_bytes.size() - m_head; }
     bool isEmpty() const { return size() == 0; }
+    // Bytes held, the consumed part not yet dropped included.
+    qsizetype storedBytes() const { return m_bytes.size(); }
+    // Blanks and quotes stepped over after the "=" of anchors, over the page's life.
+    qsizetype valueSkipSteps() const { return m_valueSkipSteps; }
 
     // The whole rest decoded; valid until the next call of a member function.
     QStringView rest() const;
@@ -80,6 +89,11 @@ private:
     Search m_addressEnd;
     Search m_textClose;
     Search m_quote;
+    // How far the blanks and quotes after the "=" at m_valueEquals have been skipped,
+    // so an anchor waiting for its end resumes there with every chunk.
+    qsizetype m_valueEquals = -1;
+    qsizetype m_valueFrom = 0;
+    qsizetype m_valueSkipSteps = 0;
 
     ThoroughScanner::State m_thorough;
 };

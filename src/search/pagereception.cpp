@@ -34,6 +34,9 @@ constexpr std::array<PageError, 4> kPageErrors{{
 
 } // namespace
 
+const QString PageReception::kResultLimitText =
+    QStringLiteral("Result limit reached: further links are skipped.");
+
 PageReception::PageReception(AppState &app, MainView &view, Dialogs &dialogs,
                              ResultsTree &results, QList<HttpConnection *> connections,
                              QObject *parent)
@@ -83,6 +86,7 @@ void PageReception::onDocument(int i, int transferState)
     if (isSlot(i) && !m_app.stopFlag) {
         switch (transferState) {
         case HttpConnection::Begin:
+            m_slots.at(size_t(i)).resultsKept = 0;
             m_slots.at(size_t(i)).page.clear();
             m_slots.at(size_t(i)).page.setCharset(m_connections.at(i)->charset());
             break;
@@ -164,9 +168,22 @@ void PageReception::ExtractLinks(int i, bool pageEnded)
     m_view.setPanel1(QStringLiteral("Looking.. ") + s.engineName);
     // The chunk's links reach the views in one step.
     const ResultsTree::Batch batch(m_results);
+    bool dropped = false;
+    // Only links that would be added count against the limits.
+    const auto keep = [&](auto add) {
+        if (s.resultsKept >= m_pageResultLimit || m_results.keptCount() >= m_searchResultLimit) {
+            dropped = true;
+            return;
+        }
+        const int before = m_results.keptCount();
+        add();
+        s.resultsKept += m_results.keptCount() - before;
+    };
     if (m_findEveryLink && m_findEveryLink()) {
         const auto sink = [&](QStringView href, QStringView text) {
-            m_results.AddtoTree(ThoroughScanner::followedAddress(href), text, s.addressTemplate);
+            keep([&] {
+                m_results.AddtoTree(ThoroughScanner::followedAddress(href), text, s.addressTemplate);
+            });
         };
         if (pageEnded)
             ThoroughScanner::finish(s.page, sink);
@@ -174,8 +191,12 @@ void PageReception::ExtractLinks(int i, bool pageEnded)
             ThoroughScanner::ExtractLinks(s.page, m_app.stopFlag, sink);
     } else {
         LinkExtractor::ExtractLinks(s.page, m_app.stopFlag, [&](QStringView address, QStringView text) {
-            m_results.AddtoTree(address, text, s.addressTemplate);
+            keep([&] { m_results.AddtoTree(address, text, s.addressTemplate); });
         });
+    }
+    if (dropped) {
+        m_resultLimitReached = true;
+        m_view.setPanel1(kResultLimitText);
     }
     m_view.setElementsCaption(QStringLiteral("Search Results (") + QString::number(m_results.count())
                               + QLatin1Char(')'));

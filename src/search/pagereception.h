@@ -31,6 +31,11 @@ class PageReception final : public QObject
 public:
     // Pages longer than this are shown cut in the debug window.
     static constexpr qsizetype kDebugTextLimit = 23000;
+    // A hostile page cannot fill memory with results: links beyond these are dropped.
+    static constexpr int kPageResultLimit = 10'000;
+    static constexpr int kSearchResultLimit = 100'000;
+    // Status panel 1 while links are being dropped.
+    static const QString kResultLimitText;
 
     // `connections` are the 22 connections, index i for slot i (not owned).
     PageReception(AppState &app, MainView &view, Dialogs &dialogs, ResultsTree &results,
@@ -48,6 +53,15 @@ public:
 
     // Asked at every chunk: whether pages are scanned for every link a browser follows.
     void setFindEveryLink(std::function<bool()> on) { m_findEveryLink = std::move(on); }
+    // Results kept from one page and from one search (lowered by tests).
+    void setResultLimits(int page, int search)
+    {
+        m_pageResultLimit = page;
+        m_searchResultLimit = search;
+    }
+    // Whether links were dropped since the last clearResultLimit().
+    bool resultLimitReached() const { return m_resultLimitReached; }
+    void clearResultLimit() { m_resultLimitReached = false; }
 
     void onDocument(int i, int transferState);
     void onReceived(int i, const QByteArray &chunk);
@@ -67,6 +81,9 @@ private:
     QList<HttpConnection *> m_connections;
     std::array<ConnectionSlot, kConnectionSlots> m_slots;
     std::function<bool()> m_findEveryLink;
+    int m_pageResultLimit = kPageResultLimit;
+    int m_searchResultLimit = kSearchResultLimit;
+    bool m_resultLimitReached = false;
 };
 
 } // namespace tunetrawl

@@ -124,6 +124,8 @@ ResultsTree::ResultsTree(ItemList &tree, ItemList &sites, Setup &setup, const Ma
 
 int ResultsTree::count() const { return m_tree.count(); }
 
+int ResultsTree::keptCount() const { return m_tree.count() + m_sites.count(); }
+
 ResultsTree::Batch::Batch(ResultsTree &results) : m_results(results)
 {
     m_results.m_tree.beginBatch();

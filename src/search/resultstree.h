@@ -37,6 +37,8 @@ public:
     void AddtoTree(QStringView filen, QStringView name, const QString &slotTemplate);
 
     int count() const;
+    // Everything kept: the tree's entries and the web sites beside it.
+    int keptCount() const;
 
     // While it lives, the links added reach the tree's and the sites' views as one
     // insertion each (links of one chunk, say). Duplicates are judged as without it.

@@ -20,6 +20,8 @@ const QString kTitle = QStringLiteral("TuneTrawl!");
 constexpr int kConfigurationTab = 1;
 // One request more than the connection count may run at once, and there are 22.
 constexpr int kMaxConnectionCount = kConnectionSlots - 1;
+// The error code of a page given up for taking too long (the transfer time-out's).
+constexpr int kPageTimedOut = 4;
 
 } // namespace
 
@@ -32,6 +34,8 @@ SearchRun::SearchRun(AppState &app, MainView &view, Setup &setup, ItemList &tree
       m_reception(app, view, dialogs, m_results, std::move(connections))
 {
     m_reception.setFindEveryLink([&setup] { return setup.findEveryLink(); });
+    m_deadlineWake.setSingleShot(true);
+    connect(&m_deadlineWake, &QTimer::timeout, this, [this] { m_app.pulse.pulse(); });
     for (HttpConnection *c : std::as_const(m_connections))
         connect(c, &HttpConnection::requestEnded, this,
                 [this](int index, quint64 request) { onRequestEnded(index, request); });
@@ -106,6 +110,7 @@ void SearchRun::beginRun()
     m_view.setTreeVisible(false);
     m_tree.setDisplaySwitch2(false);
     m_app.ftpErrorCode = 0;
+    m_reception.clearResultLimit();
     m_requests.clear();
     m_sites.clear();
     RememberSearchText();
@@ -165,8 +170,10 @@ QCoro::Task<> SearchRun::runBatches()
             slot.engineName = engineName;
             slot.page.clear();
             slot.errorCode = 0;
+            slot.resultsKept = 0;
             m_view.setPanel1(QStringLiteral("Connecting : ") + engineName);
             m_request[size_t(i)] = connection->requestDocument(m_app.currentAddress);
+            m_deadline[size_t(i)] = QDeadlineTimer(m_pageTimeLimit);
             co_await yieldOnce();
             if (!*alive)
                 co_return;
@@ -183,6 +190,7 @@ QCoro::Task<> SearchRun::runBatches()
                 if (!*alive)
                     co_return;
             }
+            m_reception.slot(i).page.clear(); // 22 pages need not stay in memory
             m_requests.remove(0);
         }
         co_await yieldOnce();
@@ -198,20 +206,33 @@ QCoro::Task<> SearchRun::pollBatch(int size)
     const std::shared_ptr<bool> alive = m_alive;
     while (!m_app.stopFlag) {
         bool busy = false;
+        std::chrono::milliseconds nextDeadline = m_pageTimeLimit;
         for (int i = 0; i < size; ++i) {
             if (m_request[size_t(i)] == 0 || m_ended[size_t(i)])
                 continue;
-            const ConnectionSlot &slot = m_reception.slot(i);
+            ConnectionSlot &slot = m_reception.slot(i);
+            const QDeadlineTimer &deadline = m_deadline[size_t(i)];
+            if (deadline.hasExpired()) {
+                // Reported after the batch like a page that could not be fetched.
+                m_connections.at(i)->cancel();
+                slot.errorCode = kPageTimedOut;
+                m_ended[size_t(i)] = true;
+                continue;
+            }
+            nextDeadline = std::min(nextDeadline, std::chrono::ceil<std::chrono::milliseconds>(
+                                                      deadline.remainingTimeAsDuration()));
             busy = true;
             if (m_view.panel2() == u"Disconnected" && !m_view.panel1().contains(u"Waiting"))
                 m_view.setPanel1(QStringLiteral("Waiting for response from ") + slot.engineName);
         }
         if (!busy)
             break;
+        m_deadlineWake.start(nextDeadline);
         co_await waitFor(m_app.pulse);
         if (!*alive)
             co_return;
     }
+    m_deadlineWake.stop();
 }
 
 QCoro::Task<> SearchRun::endRun(bool reportNoResults)
@@ -234,7 +255,10 @@ QCoro::Task<> SearchRun::endRun(bool reportNoResults)
     m_view.setProgressValue(0);
     m_tree.setDisplaySwitch1(true);
     m_app.stopFlag = false;
-    m_view.setPanel1(QStringLiteral("Done"));
+    // Dropped links are worth a word when the user looks at the finished search.
+    m_view.setPanel1(m_reception.resultLimitReached()
+                         ? QStringLiteral("Done - ") + PageReception::kResultLimitText
+                         : QStringLiteral("Done"));
     m_view.setSearchBoxEnabled(true);
     m_view.setDownloadMenuEnabled(true);
     m_view.setBusyCursor(false);

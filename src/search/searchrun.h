@@ -6,8 +6,11 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QDeadlineTimer>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 namespace tunetrawl {
@@ -27,6 +30,10 @@ class SearchRun final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SearchRun)
 public:
+    // A result page still arriving this long after its request started is given up, so
+    // that an engine sending a byte now and then cannot keep a search running.
+    static constexpr std::chrono::milliseconds kPageTimeLimit{120'000};
+
     // tree = lstTree, requests = lstTemp, sites = lstHTML; `connections` are the 22
     // HTTP connections (not owned); `serverHost` is the maker's server, host[:port].
     SearchRun(AppState &app, MainView &view, Setup &setup, ItemList &tree, ItemList &requests,
@@ -48,6 +55,8 @@ public:
     void onSearchBoxEnter();
     // Appends the search box text to its history unless an entry already contains it.
     void RememberSearchText();
+
+    void setPageTimeLimit(std::chrono::milliseconds limit) { m_pageTimeLimit = limit; }
 
     PageReception &reception() { return m_reception; }
     ResultsTree &results() { return m_results; }
@@ -84,6 +93,10 @@ private:
     // The request each slot started in the current batch (0: none), and whether it ended.
     std::array<quint64, kConnectionSlots> m_request{};
     std::array<bool, kConnectionSlots> m_ended{};
+    std::array<QDeadlineTimer, kConnectionSlots> m_deadline{};
+    std::chrono::milliseconds m_pageTimeLimit = kPageTimeLimit;
+    // Wakes the batch's wait when the next page runs out of time.
+    QTimer m_deadlineWake;
 };
 
 } // namespace tunetrawl

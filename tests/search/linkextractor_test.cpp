@@ -272,6 +272,48 @@ TEST(ExtractLinks, ConsumedTextIsDropped)
     EXPECT_LT(f.page.size(), anchor.size());
 }
 
+TEST(ExtractLinks, AStretchWithoutAnchorsKeepsLittleAndCutAnchorsAreStillFound)
+{
+    // 50 MiB in 64 KiB chunks; now and then an anchor cut somewhere across two chunks.
+    QString filler;
+    while (filler.size() < 64 * 1024)
+        filler += QStringLiteral("no links here, a h= ref; \"quoted\" > </b> ");
+    filler.truncate(64 * 1024);
+    Feeder f;
+    QList<Anchor> expected;
+    QString carried;
+    qsizetype most = 0;
+    for (int i = 0; i < 800; ++i) {
+        QString chunk = carried + filler;
+        carried.clear();
+        if (i % 40 == 39) {
+            const QString anchor = QStringLiteral("<A HREF = \"http://h/%1.mp3\">Song %1</A>").arg(i);
+            const qsizetype cut = (i / 40) * 3 % (anchor.size() + 1);
+            chunk += anchor.left(cut);
+            carried = anchor.mid(cut);
+            expected.append({QStringLiteral("http://h/%1.mp3").arg(i), QStringLiteral("Song %1").arg(i)});
+        }
+        f.feed(chunk);
+        most = std::max(most, f.page.storedBytes());
+    }
+    f.feed(carried);
+    EXPECT_EQ(f.anchors, expected);
+    EXPECT_LT(most, 4 * PageBuffer::kKeptRest);
+    EXPECT_LE(f.page.size(), PageBuffer::kKeptRest);
+}
+
+TEST(ExtractLinks, BlanksAfterTheEqualsAreSkippedOnceWhateverTheChunks)
+{
+    Feeder f;
+    f.feed("<a href=");
+    const QString blanks(1024, u' ');
+    for (int i = 0; i < 2048; ++i)
+        f.feed(i % 2 ? blanks : QString(1024, u'"'));
+    f.feed("x.mp3>Ex</a>");
+    EXPECT_EQ(f.anchors, (QList<Anchor>{{"x.mp3", "Ex"}}));
+    EXPECT_EQ(f.page.valueSkipSteps(), 2048 * 1024);
+}
+
 TEST(CutandStore, Escapes)
 {
     const QList<std::pair<QString, QString>> cases{

@@ -266,3 +266,21 @@ TEST_F(Reception, NotificationsForUnknownSlotsAreIgnored)
 }
 
 } // namespace
+
+TEST_F(Reception, OnePageKeepsAtMostItsResultLimit)
+{
+    QByteArray page;
+    for (int i = 0; i <= PageReception::kPageResultLimit; ++i)
+        page += "<a href=\"http://x/f" + QByteArray::number(i) + ".mp3\">F</a>\n";
+    fake(0).notifyBegin();
+    fake(0).notifyData(page);
+    EXPECT_EQ(tree.count(), PageReception::kPageResultLimit);
+    EXPECT_EQ(tree.findText2(QStringLiteral("http://x/f10000.mp3")), -1);
+    EXPECT_EQ(view.panel1(), PageReception::kResultLimitText);
+    EXPECT_TRUE(reception->resultLimitReached());
+
+    // Another page has a limit of its own.
+    fake(1).notifyBegin();
+    fake(1).notifyData(QStringLiteral("<a href=\"http://x/other.mp3\">O</a>"));
+    EXPECT_EQ(tree.count(), PageReception::kPageResultLimit + 1);
+}

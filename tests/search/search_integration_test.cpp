@@ -204,3 +204,23 @@ TEST_F(LoopbackSearch, StopEndsARunWhoseEnginesNeverAnswer)
     EXPECT_EQ(tree.count(), 0);
     EXPECT_EQ(view.panel1().toStdString(), "Done");
 }
+
+TEST_F(LoopbackSearch, APageStillArrivingAtTheTimeLimitIsGivenUp)
+{
+    // A byte now and then keeps the silence limit from ever firing.
+    QByteArray dripped(300, ' ');
+    dripped += "<a href=\"http://files.example/too-late.mp3\">late</a>";
+    engines.setResponse("/drip", HttpTestServer::page(dripped, 300, 20ms));
+    engines.setResponse("/quick", HttpTestServer::page(
+        "<a href=\"http://files.example/in-time.mp3\">in time</a>"));
+    const QString base = engines.url({});
+    addEngine("Dripping Engine", base + "/drip?q=|");
+    addEngine("Quick Engine", base + "/quick?q=|");
+    run->setPageTimeLimit(500ms);
+
+    ASSERT_TRUE(runToEnd(5000));
+    EXPECT_EQ(texts(dialogs), std::vector<std::string>{"Error : Could Not Connect - Dripping Engine"});
+    EXPECT_EQ(links(tree), std::set<std::string>{"http://files.example/in-time.mp3"});
+    EXPECT_EQ(view.panel1().toStdString(), "Done");
+    EXPECT_TRUE(allDisconnected());
+}

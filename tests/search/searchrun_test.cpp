@@ -197,6 +197,7 @@ TEST_F(Search, FindsLinksAndRestoresTheWindow)
     EXPECT_EQ(tree.text2(1), QStringLiteral("http://x/b.mp3"));
     // connection 1's anchor arrived cut after its "=" and is found all the same
     EXPECT_EQ(tree.text2(2), QStringLiteral("ftp://f/c.mp3"));
+    EXPECT_EQ(run->reception().slot(0).page.storedBytes(), 0); // released with the batch
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(view.panel1(), QStringLiteral("Done"));
     EXPECT_TRUE(view.treeVisible());
@@ -408,3 +409,33 @@ TEST_F(Search, NextRunStartsClean)
 }
 
 } // namespace
+
+TEST_F(Search, LinksBeyondTheResultLimitsAreDropped)
+{
+    // Limits of 3 a page and 5 a search: four links on each of three pages.
+    run->reception().setResultLimits(3, 5);
+    addEngines(3);
+    for (int i = 0; i < 3; ++i) {
+        QString page;
+        for (int k = 0; k < 4; ++k)
+            page += QStringLiteral("<a href=\"http://x/p%1-%2.mp3\">L</a>").arg(i).arg(k);
+        serve(i, page);
+    }
+    ASSERT_TRUE(runToEnd());
+    QStringList kept;
+    for (int i = 0; i < tree.count(); ++i)
+        kept << tree.text2(i);
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{"http://x/p0-0.mp3", "http://x/p0-1.mp3", "http://x/p0-2.mp3",
+                                 "http://x/p1-0.mp3", "http://x/p1-1.mp3"}));
+    EXPECT_TRUE(panel1History.contains(PageReception::kResultLimitText));
+    EXPECT_EQ(view.panel1(), QStringLiteral("Done - ") + PageReception::kResultLimitText);
+
+    // The next search starts with nothing counted.
+    run->reception().setResultLimits(10, 10);
+    for (int i = 0; i < 3; ++i)
+        serve(i, QStringLiteral("<a href=\"http://x/n%1.mp3\">N</a>").arg(i));
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(tree.count(), 3);
+    EXPECT_EQ(view.panel1(), QStringLiteral("Done"));
+}
