@@ -251,6 +251,8 @@ struct Pipeline
         ConnectionSlot &slot = t.program->search().reception().slot(0);
         slot.engineName = QStringLiteral("Bench");
         slot.addressTemplate = QStringLiteral("http://engine.example/find?q=|");
+        // Loaded first: the settings are read on first use and would overwrite the choice.
+        t.program->setup().ensureLoaded();
         t.program->setup().setFindEveryLink(scanner == Scanner::Thorough);
     }
 };
@@ -276,9 +278,9 @@ void endToEnd(benchmark::State &state, const QByteArray &page, qsizetype chunk, 
 }
 
 // The scanner alone, anchors only counted: how much of the above is extraction.
-void scanOnly(benchmark::State &state, const QByteArray &page, Scanner scanner)
+void scanOnly(benchmark::State &state, const QByteArray &page, qsizetype chunk, Scanner scanner)
 {
-    const QList<QByteArray> chunks = cut(page, kChunk);
+    const QList<QByteArray> chunks = cut(page, chunk);
     const bool stop = false;
     qsizetype anchors = 0;
     const auto sink = [&](QStringView, QStringView) { ++anchors; };
@@ -377,7 +379,7 @@ void registerAll()
         reg(std::string("MemchrHref/") + page.name, [page](benchmark::State &st) { memchrHref(st, page.bytes()); });
         for (const Scanner s : {Scanner::Literal, Scanner::Thorough})
             reg(std::string("ScanOnly/") + scannerName(s) + "/" + page.name,
-                [page, s](benchmark::State &st) { scanOnly(st, page.bytes(), s); });
+                [page, s](benchmark::State &st) { scanOnly(st, page.bytes(), kChunk, s); });
     }
     // Linear in the page size: 16 MiB at about 16 times the 1 MiB time.
     const Page bigPages[] = {{"dense_16MiB", dense16}, {"realistic_16MiB", realistic16}};
@@ -394,6 +396,11 @@ void registerAll()
                     static const QByteArray without = blanksPage(false);
                     endToEnd(st, blanks ? withBlanks : without, 1024, s);
                 });
+    for (const Scanner s : {Scanner::Literal, Scanner::Thorough})
+        reg(std::string("ScanOnly1KiB/") + scannerName(s) + "/2M_blanks_after_equals", [s](benchmark::State &st) {
+            static const QByteArray page = blanksPage(true);
+            scanOnly(st, page, 1024, s);
+        });
     for (const Scanner s : {Scanner::Literal, Scanner::Thorough})
         reg(std::string("Unclosed_4MiB/") + scannerName(s), [s](benchmark::State &st) {
             static const QByteArray page = unclosedPage(4 * kMiB);
