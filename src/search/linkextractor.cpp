@@ -102,9 +102,13 @@ void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const Anch
         const qsizetype eq = nextFrom(b.m_equals, t, a, 1, findChar<'='>);
         if (eq < 0)
             break;
-        qsizetype h = eq + 1;
+        // Resumed where the last chunk's skip ended: blanks after an "=" that wait for
+        // their "</A>" are not scanned again with every chunk.
+        qsizetype h = b.m_skipEquals == eq ? b.m_skipEnd : eq + 1;
         while (h < end && isBlankOrQuote(t[h]))
             ++h;
+        b.m_skipEquals = eq;
+        b.m_skipEnd = h;
 
         // A "</A>" anywhere in the rest completes the anchor (its ">" implies one).
         // Until one arrives the anchor stays whole, from its "A HREF" on: where the

@@ -149,6 +149,12 @@ qsizetype PageBuffer::dropConsumed()
                 *s = Search();
         }
     }
+    if (m_skipEquals >= shift) {
+        m_skipEquals -= shift;
+        m_skipEnd -= shift;
+    } else {
+        m_skipEquals = -1;
+    }
     m_thorough.shift(shift);
     return shift;
 }

@@ -80,6 +80,8 @@ private:
     Search m_addressEnd;
     Search m_textClose;
     Search m_quote;
+    qsizetype m_skipEquals = -1; // the "=" whose following blanks were skipped up to
+    qsizetype m_skipEnd = 0;     // here
 
     ThoroughScanner::State m_thorough;
 };
