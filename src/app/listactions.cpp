@@ -39,7 +39,10 @@ QCoro::Task<> ListActions::deleteDownloadedFile()
     const auto request = m_program.downloadedFiles().deleteRequest();
     if (!request)
         co_return;
-    if (!co_await m_program.dialogs().question(kTitle, request->question))
+    // Awaited into a variable: GCC 12 leaks the frame of a coroutine that awaits inside
+    // an if condition.
+    const bool yes = co_await m_program.dialogs().question(kTitle, request->question);
+    if (!yes)
         co_return;
     if (const QString failure = m_program.downloadedFiles().confirmDelete(*request);
         !failure.isEmpty())

@@ -20,7 +20,8 @@ class ShellOpen;
 //
 // Deleting takes two steps because the user is asked in between:
 //     if (auto request = files.deleteRequest()) {
-//         if (co_await askYesNo(request->question))
+//         const bool yes = co_await askYesNo(request->question);
+//         if (yes)
 //             if (QString failure = files.confirmDelete(*request); !failure.isEmpty())
 //                 co_await showMessage(failure);
 //     }

@@ -369,7 +369,10 @@ void SetupDialog::openModal(int tab)
 
 QCoro::Task<> SetupDialog::createDirectory()
 {
-    if (co_await m_ctrl.destination().createDirectory(m_picker->path()))
+    // Awaited into a variable: GCC 12 leaks the frame of a coroutine that awaits inside
+    // an if condition.
+    const bool created = co_await m_ctrl.destination().createDirectory(m_picker->path());
+    if (created)
         m_picker->refresh();
 }
 

@@ -17,7 +17,7 @@ using namespace tunetrawl;
 using namespace std::chrono_literals;
 using tunetrawl::FtpClient;
 using tunetrawl::FtpClientRecorder;
-using tunetrawl::FtpLogin;
+using tunetrawl::ServerLogin;
 using tunetrawl::FtpServerProcess;
 using tunetrawl::QtFtpClient;
 using Kind = FtpServerProcess::Kind;
@@ -84,7 +84,7 @@ TEST_P(FtpInteropTest, FetchesAFileIntact)
     const QString local = dir.filePath(QStringLiteral("song.mp3"));
     QtFtpClient client(ReplyLimit);
     FtpClientRecorder recorder(client);
-    const FtpLogin login{options.address.toString(), server.port(),
+    const ServerLogin login{options.address.toString(), server.port(),
                          setup.anonymous ? QStringLiteral("anonymous") : options.user,
                          setup.anonymous ? AnonymousPassword : options.password};
     EXPECT_TRUE(
@@ -125,7 +125,7 @@ TEST_P(FtpInteropLimitTest, NewcomerPastTheLimitGets421WithTheServersText)
     options.password = QStringLiteral("secret");
     options.maxUsers = 1;
     START_SERVER(kind, server, options);
-    const FtpLogin login{QStringLiteral("127.0.0.1"), server.port(), options.user,
+    const ServerLogin login{QStringLiteral("127.0.0.1"), server.port(), options.user,
                          options.password};
 
     QtFtpClient first(ReplyLimit);

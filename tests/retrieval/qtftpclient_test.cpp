@@ -15,7 +15,7 @@ using namespace tunetrawl;
 using namespace std::chrono_literals;
 using tunetrawl::FtpClient;
 using tunetrawl::FtpClientRecorder;
-using tunetrawl::FtpLogin;
+using tunetrawl::ServerLogin;
 using tunetrawl::QtFtpClient;
 using tunetrawl::ScriptedFtpServer;
 
@@ -37,7 +37,7 @@ QByteArray fileContents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-FtpLogin loginTo(const ScriptedFtpServer &server)
+ServerLogin loginTo(const ScriptedFtpServer &server)
 {
     return {server.host(), server.port(), QStringLiteral("fan"), QStringLiteral("secret")};
 }

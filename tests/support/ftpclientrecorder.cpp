@@ -36,7 +36,7 @@ FtpClientRecorder::FtpClientRecorder(FtpClient &client)
     });
 }
 
-bool logIn(FtpClient &client, FtpClientRecorder &recorder, const FtpLogin &login, int timeoutMs)
+bool logIn(FtpClient &client, FtpClientRecorder &recorder, const ServerLogin &login, int timeoutMs)
 {
     client.setRemotePort(login.port);
     const qsizetype before = recorder.events.size();
@@ -58,7 +58,7 @@ bool logIn(FtpClient &client, FtpClientRecorder &recorder, const FtpLogin &login
     return true;
 }
 
-bool fetch(FtpClient &client, FtpClientRecorder &recorder, const FtpLogin &login,
+bool fetch(FtpClient &client, FtpClientRecorder &recorder, const ServerLogin &login,
            const QString &remotePath, const QString &localPath, int timeoutMs)
 {
     if (!logIn(client, recorder, login, timeoutMs))

@@ -33,7 +33,7 @@ private:
     qint64 m_lastBytes = 0;
 };
 
-struct FtpLogin {
+struct ServerLogin {
     QString host;
     quint16 port = FtpClient::DefaultPort;
     QString user;
@@ -42,11 +42,11 @@ struct FtpLogin {
 
 // Connects and logs in, stopping at the first error; checks on the way that no call
 // notifies from inside itself. True when logged in.
-bool logIn(FtpClient &client, FtpClientRecorder &recorder, const FtpLogin &login,
+bool logIn(FtpClient &client, FtpClientRecorder &recorder, const ServerLogin &login,
            int timeoutMs = 10'000);
 
 // logIn(), then one file. True when the file arrived.
-bool fetch(FtpClient &client, FtpClientRecorder &recorder, const FtpLogin &login,
+bool fetch(FtpClient &client, FtpClientRecorder &recorder, const ServerLogin &login,
            const QString &remotePath, const QString &localPath, int timeoutMs = 10'000);
 
 } // namespace tunetrawl
