@@ -136,6 +136,18 @@ void RetrievalQueue::setMarker(int index, QChar status)
     m_s.tree.setCaption(index, QString(kMarker) + status + withoutMarker(m_s.tree.caption(index)));
 }
 
+QCoro::Task<std::optional<RetrievalQueue::Finished>> RetrievalQueue::runOne(JobKind kind, QString link)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    Job job = m_s.makeJob(kind, link);
+    m_job = job.job.get();
+    const int code = co_await runJob(*job.job);
+    if (!*alive)
+        co_return std::nullopt;
+    m_job = nullptr;
+    co_return Finished{code, job.names(), m_s.app.stopFlag};
+}
+
 QCoro::Task<> RetrievalQueue::RetrieveFTPItem(QString link, int index)
 {
     AppState &app = m_s.app;
@@ -146,15 +158,10 @@ QCoro::Task<> RetrievalQueue::RetrieveFTPItem(QString link, int index)
     view.setStopButtonVisible(true);
     view.setSearchButtonVisible(false);
 
-    const std::shared_ptr<bool> alive = m_alive;
-    Job job = m_s.makeJob(JobKind::Ftp, link);
-    m_job = job.job.get();
-    const int code = co_await runJob(*job.job);
-    if (!*alive)
+    const std::optional<Finished> finished = co_await runOne(JobKind::Ftp, link);
+    if (!finished)
         co_return;
-    m_job = nullptr;
-    const FtpRetrievalState names = job.names();
-    const bool stopped = app.stopFlag;
+    const auto &[code, names, stopped] = *finished;
 
     QChar status = VerifiedSites::Stopped;
     if (!stopped && code == 0) {
@@ -201,15 +208,10 @@ QCoro::Task<> RetrievalQueue::RetrieveHTTPItem(QString link, int index)
     view.setSearchButtonVisible(false);
     view.setSearchBoxEnabled(false);
 
-    const std::shared_ptr<bool> alive = m_alive;
-    Job job = m_s.makeJob(JobKind::Http, link);
-    m_job = job.job.get();
-    const int code = co_await runJob(*job.job);
-    if (!*alive)
+    const std::optional<Finished> finished = co_await runOne(JobKind::Http, link);
+    if (!finished)
         co_return;
-    m_job = nullptr;
-    const FtpRetrievalState names = job.names();
-    const bool stopped = app.stopFlag;
+    const auto &[code, names, stopped] = *finished;
 
     QChar status = u'2';
     if (!stopped && code == 0) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tunetrawl {
 
@@ -96,6 +97,14 @@ Q_SIGNALS:
 private:
     bool busy() const;
     QCoro::Task<> retrieveOne(int index, bool searchFlag);
+    struct Finished
+    {
+        int code;
+        FtpRetrievalState names;
+        bool stopped;
+    };
+    // Runs one job to its end; nothing when the queue went away meanwhile.
+    QCoro::Task<std::optional<Finished>> runOne(JobKind kind, QString link);
     QCoro::Task<> RetrieveFTPItem(QString link, int index);
     QCoro::Task<> RetrieveHTTPItem(QString link, int index);
     QCoro::Task<> openWithDesktop(QString target);
