@@ -37,16 +37,24 @@ double roundHalfEven(double x)
 }
 
 template<typename Int>
+std::optional<Int> toWholeNumber(double number)
+{
+    if (!std::isfinite(number))
+        return std::nullopt;
+    const double rounded = roundHalfEven(number);
+    if (rounded < double(std::numeric_limits<Int>::min())
+        || rounded > double(std::numeric_limits<Int>::max()))
+        return std::nullopt;
+    return Int(rounded);
+}
+
+template<typename Int>
 std::optional<Int> toWhole(const QString &text)
 {
     const std::optional<double> number = toNumber(text);
     if (!number)
         return std::nullopt;
-    const double rounded = roundHalfEven(*number);
-    if (rounded < double(std::numeric_limits<Int>::min())
-        || rounded > double(std::numeric_limits<Int>::max()))
-        return std::nullopt;
-    return Int(rounded);
+    return toWholeNumber<Int>(*number);
 }
 
 } // namespace
@@ -80,6 +88,8 @@ std::optional<bool> toBoolean(const QString &text)
 
 std::optional<quint8> toByte(const QString &text) { return toWhole<quint8>(text); }
 std::optional<qint16> toInt16(const QString &text) { return toWhole<qint16>(text); }
+std::optional<qint16> toInt16(double number) { return toWholeNumber<qint16>(number); }
+std::optional<qint32> toInt32(double number) { return toWholeNumber<qint32>(number); }
 std::optional<qint32> toInt32(const QString &text) { return toWhole<qint32>(text); }
 
 std::optional<float> toSingle(const QString &text)

@@ -24,6 +24,9 @@ std::optional<bool> toBoolean(const QString &text);
 std::optional<quint8> toByte(const QString &text);
 std::optional<qint16> toInt16(const QString &text);
 std::optional<qint32> toInt32(const QString &text);
+// The same rounding and range for a number already read.
+std::optional<qint16> toInt16(double number);
+std::optional<qint32> toInt32(double number);
 
 // Refused when the number is beyond single-precision range.
 std::optional<float> toSingle(const QString &text);

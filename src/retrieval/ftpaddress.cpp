@@ -1,5 +1,6 @@
 #include "retrieval/ftpaddress.h"
 
+#include "platform/textconv.h"
 #include "retrieval/leadingnumber.h"
 
 namespace tunetrawl {
@@ -59,7 +60,7 @@ void readPort(const QString &hostPart, FtpLogin &login)
         return;
     // Every TCP port counts: a port above 32767 is as real as 2121.
     const double number = leadingNumber(QStringView(hostPart).mid(colon + 1));
-    if (const auto whole = toInt32HalfEven(number); whole && *whole >= 0 && *whole <= 65535)
+    if (const auto whole = TextConv::toInt32(number); whole && *whole >= 0 && *whole <= 65535)
         login.port = *whole;
 }
 

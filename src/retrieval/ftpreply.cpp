@@ -1,5 +1,6 @@
 #include "retrieval/ftpreply.h"
 
+#include "platform/textconv.h"
 #include "retrieval/leadingnumber.h"
 
 namespace tunetrawl {
@@ -29,7 +30,7 @@ ReplyOutcome removeFromList(const QString &reply, int errorCode)
         const qsizetype blank = text.indexOf(u' ');
         const double number = blank < 0 ? 0 : leadingNumber(QStringView(text).left(blank + 1));
         // A reply without a number must not turn the failure into a success.
-        if (const auto code = toInt16HalfEven(number); code && *code != 0)
+        if (const auto code = TextConv::toInt16(number); code && *code != 0)
             outcome.errorCode = *code;
     }
     for (const char16_t lineEnd : {u'\r', u'\n', u'\v'}) {

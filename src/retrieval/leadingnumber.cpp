@@ -32,26 +32,4 @@ double leadingNumber(QStringView text)
     return sign * value;
 }
 
-std::optional<qint32> toInt32HalfEven(double value)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    double whole = std::floor(value);
-    const double rest = value - whole;
-    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0))
-        whole += 1;
-    if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return static_cast<qint32>(whole);
-}
-
-std::optional<qint16> toInt16HalfEven(double value)
-{
-    const std::optional<qint32> whole = toInt32HalfEven(value);
-    if (!whole || *whole < std::numeric_limits<qint16>::min()
-        || *whole > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return static_cast<qint16>(*whole);
-}
-
 } // namespace tunetrawl
