@@ -6,23 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "anchor.h"
+
 #include <gtest/gtest.h>
 
 using namespace tunetrawl;
 
 namespace {
-
-struct Anchor
-{
-    QString address;
-    QString text;
-    bool operator==(const Anchor &) const = default;
-};
-
-void PrintTo(const Anchor &a, std::ostream *os)
-{
-    *os << "{" << a.address.toStdString() << " | " << a.text.toStdString() << "}";
-}
 
 // Feeds the chunks one by one, as page reception does, and collects the anchors.
 struct Feeder

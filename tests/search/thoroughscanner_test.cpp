@@ -7,24 +7,14 @@
 #include <QSet>
 #include <QString>
 
+#include "anchor.h"
+
 #include <gtest/gtest.h>
 #include <gumbo.h>
 
 using namespace tunetrawl;
 
 namespace {
-
-struct Anchor
-{
-    QString address;
-    QString text;
-    bool operator==(const Anchor &) const = default;
-};
-
-void PrintTo(const Anchor &a, std::ostream *os)
-{
-    *os << "{" << a.address.toStdString() << " | " << a.text.toStdString() << "}";
-}
 
 struct Feeder
 {
