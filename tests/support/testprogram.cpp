@@ -21,7 +21,7 @@ TestProgram::~TestProgram()
     }
 }
 
-Program::Environment TestProgram::environment() const
+Program::Environment TestProgram::environment()
 {
     Program::Environment env;
     env.settingsFile = settingsFile();
@@ -29,11 +29,10 @@ Program::Environment TestProgram::environment() const
     env.paths.userDataDir = dir.filePath(QStringLiteral("user"));
     env.paths.installedEngineList = dir.filePath(QStringLiteral("none.SRV"));
     env.serverHost = serverHost;
-    env.openOnDesktop = const_cast<FakeDesktop &>(desktop).opener();
+    env.openOnDesktop = desktop.opener();
     if (kind == Connections::Fake) {
-        auto *self = const_cast<TestProgram *>(this);
-        self->fakes.clear();
-        env.makeConnection = [self](int index) {
+        fakes.clear();
+        env.makeConnection = [self = this](int index) {
             auto fake = std::make_unique<FakeHttpConnection>(index);
             self->fakes.push_back(fake.get());
             return fake;

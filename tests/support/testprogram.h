@@ -27,7 +27,7 @@ struct TestProgram
     QString appDir() const { return dir.path() + QLatin1Char('/'); }
     QString settingsFile() const { return dir.filePath(QStringLiteral("settings.ini")); }
     // The environment to build a further program on the same files (a restart).
-    Program::Environment environment() const;
+    Program::Environment environment();
     // Writes the engine list file the program reads at start-up: name, template, checked.
     void writeEngines(const QList<std::tuple<QString, QString, int>> &engines) const;
 
