@@ -1,10 +1,11 @@
 // A hostile result page: the search's reception yields the same results whether the page
-// arrives whole or cut into random chunks, and never crashes.
+// arrives whole or cut into random chunks, with either link scanner, and never crashes.
 #include "fuzzcheck.h"
 #include "platform/itemlist.h"
 #include "search/connectionslot.h"
 #include "search/pagereception.h"
 #include "search/searchrun.h"
+#include "settings/setup.h"
 #include "support/testprogram.h"
 
 #include <QCoreApplication>
@@ -27,10 +28,12 @@ struct Bench
         ConnectionSlot &slot = t.program->search().reception().slot(0);
         slot.engineName = QStringLiteral("Fuzz");
         slot.addressTemplate = QStringLiteral("http://engine.example/find?q=|");
+        // Loaded first: the settings are read on first use and would overwrite the choice.
+        t.program->setup().ensureLoaded();
     }
 
     // The only place that knows how a page reaches the reception.
-    QList<ListItem> receive(const QString &page, const QList<qsizetype> &cuts)
+    QList<ListItem> receive(const QByteArray &page, const QList<qsizetype> &cuts)
     {
         tree.clear();
         connection.notifyBegin();
@@ -40,6 +43,7 @@ struct Bench
             from = cut;
         }
         connection.notifyData(page.mid(from));
+        connection.notifyEnd();
         QList<ListItem> items;
         for (int i = 0; i < tree.count(); ++i)
             items.append({tree.caption(i), tree.text2(i), tree.number(i), tree.icon(i)});
@@ -48,12 +52,6 @@ struct Bench
 };
 
 Bench *bench = nullptr;
-
-// The results must not depend on where the network cut the page. Today's extractor still
-// depends on the cuts (an anchor's text runs to the end of what has arrived, an anchor cut
-// after its "=" is lost), so this check waits for the byte scanner; without it the target
-// still finds crashes and sanitizer reports. Inputs that show the difference are seeds.
-constexpr bool kSameResults = false;
 
 } // namespace
 
@@ -69,9 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    // The first two bytes choose the cuts.
+    // The first two bytes choose the cuts, the lowest bit the scanner.
     unsigned state = data[0] | (data[1] << 8);
-    const QString page = QString::fromUtf8(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
+    bench->t.program->setup().setFindEveryLink((data[0] & 1) != 0);
+    // Raw bytes, cut anywhere: inside characters as well as inside anchors.
+    const QByteArray page(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
     QList<qsizetype> cuts;
     for (qsizetype at = 0;;) {
         state = state * 1103515245u + 12345u;
@@ -82,8 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const QList<ListItem> whole = bench->receive(page, {});
     const QList<ListItem> chunked = bench->receive(page, cuts);
-    if (!kSameResults)
-        return 0;
     fuzzCheck(whole.size() == chunked.size(), "same number of results whatever the chunks",
               QStringLiteral("%1 vs %2").arg(whole.size()).arg(chunked.size()));
     for (qsizetype i = 0; i < whole.size(); ++i) {

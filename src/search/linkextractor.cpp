@@ -85,7 +85,12 @@ int hexValue(QChar c)
 
 } // namespace
 
-void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const AnchorSink &sink)
+void LinkExtractor::ExtractLinks(PageBuffer &page, const bool &stopFlag, const AnchorSink &sink)
+{
+    scan(page, stopFlag, sink, false);
+}
+
+void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const AnchorSink &sink, bool pageEnded)
 {
     const QByteArrayView t(b.m_bytes);
     const qsizetype end = t.size();
@@ -122,7 +127,6 @@ void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const Anch
         // network happens to split a page must not decide which links are found.
         if (nextFrom(b.m_restClose, t, h, 4, findClose) < 0)
             break;
-        b.m_head = b.m_anchorFrom = h;
         const qsizetype gt = nextFrom(b.m_addressEnd, t, h, 1, findChar<'>'>);
 
         qsizetype addressEnd = gt;
@@ -134,11 +138,18 @@ void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const Anch
 
         const qsizetype textStart = gt + 1;
         const qsizetype close = nextFrom(b.m_textClose, t, textStart, 4, findClose);
+        // A text without its "</A>" runs to the end of the page; it waits for more of
+        // the page until no later byte could change it.
+        const qsizetype textEnd = close >= 0 ? std::min(close, textStart + kMaxAnchorTextBytes)
+                                             : std::min(end, textStart + kMaxAnchorTextBytes);
+        if (close < 0 && !pageEnded && textEnd < textStart + kMaxAnchorTextBytes)
+            break;
+        b.m_head = h;
         // Both end at ASCII delimiters, so neither splits a character, except a text
-        // that runs to the end of what has arrived.
+        // cut at its longest.
         address = b.decode(t.sliced(h, addressEnd - h));
-        text = b.decode(t.sliced(textStart, (close < 0 ? end : close) - textStart),
-                        kMaxAnchorText, close < 0);
+        text = b.decode(t.sliced(textStart, textEnd - textStart), kMaxAnchorText,
+                        textEnd != close);
         if (text.size() == 1)
             text.clear();
 
@@ -147,6 +158,12 @@ void LinkExtractor::ExtractLinks(PageBuffer &b, const bool &stopFlag, const Anch
         sink(address, text);
     }
     b.dropConsumed();
+}
+
+void LinkExtractor::finish(PageBuffer &page, const AnchorSink &sink)
+{
+    const bool noStop = false;
+    scan(page, noStop, sink, true);
 }
 
 void LinkExtractor::CutandStore(QString &temp)

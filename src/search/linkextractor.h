@@ -15,24 +15,32 @@ class PageBuffer;
 class LinkExtractor final
 {
 public:
-    // Anchor texts are handed on up to this length. A text runs to the next "</A>" or
-    // to the end of what has arrived, so on a page missing its closing tags one text
-    // could otherwise hold most of the page, and every anchor before it the same.
+    // Anchor texts are handed on up to this length, decoded from at most
+    // kMaxAnchorTextBytes. A text runs to the next "</A>" or to the end of the page, so
+    // on a page missing its closing tags one text could otherwise hold most of the
+    // page, and every anchor before it the same.
     static constexpr qsizetype kMaxAnchorText = 2048;
+    static constexpr qsizetype kMaxAnchorTextBytes = 4 * kMaxAnchorText;
 
     // The views point into the page buffer and are valid during the call only.
     using AnchorSink = std::function<void(QStringView address, QStringView text)>;
 
     // Hands every anchor that the page buffer completes to `sink` and consumes the
-    // scanned text, keeping what a later chunk may complete. An anchor whose "=" has
-    // arrived without any "</A>" after it is lost, as is an "A HREF" written inside
+    // scanned text, keeping what a later chunk may complete, so the anchors found do
+    // not depend on how the page was cut. An anchor whose "=" has arrived without any
+    // "</A>" after it by the end of the page is lost, as is an "A HREF" written inside
     // the address of an anchor already handed on.
     static void ExtractLinks(PageBuffer &page, const bool &stopFlag, const AnchorSink &sink);
+    // At the end of the page: hands on an anchor still waiting for the rest of its text.
+    static void finish(PageBuffer &page, const AnchorSink &sink);
 
     // Decodes the "%" escapes of a link in place: "%" and two hex digits become that
     // character (decoded again if it is a "%"); any other "%" and up to two characters
     // after it become one blank.
     static void CutandStore(QString &temp);
+
+private:
+    static void scan(PageBuffer &page, const bool &stopFlag, const AnchorSink &sink, bool pageEnded);
 };
 
 } // namespace tunetrawl

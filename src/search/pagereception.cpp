@@ -97,7 +97,7 @@ void PageReception::onDocument(int i, int transferState)
             break;
         case HttpConnection::End:
             // An anchor left open at the end of the page still counts.
-            if (!m_app.httpRetrieval && m_findEveryLink && m_findEveryLink())
+            if (!m_app.httpRetrieval)
                 ExtractLinks(i, true);
             break;
         default:
@@ -190,9 +190,13 @@ void PageReception::ExtractLinks(int i, bool pageEnded)
         else
             ThoroughScanner::ExtractLinks(s.page, m_app.stopFlag, sink);
     } else {
-        LinkExtractor::ExtractLinks(s.page, m_app.stopFlag, [&](QStringView address, QStringView text) {
+        const auto sink = [&](QStringView address, QStringView text) {
             keep([&] { m_results.AddtoTree(address, text, s.addressTemplate); });
-        });
+        };
+        if (pageEnded)
+            LinkExtractor::finish(s.page, sink);
+        else
+            LinkExtractor::ExtractLinks(s.page, m_app.stopFlag, sink);
     }
     if (dropped) {
         m_resultLimitReached = true;

@@ -28,12 +28,20 @@ struct Feeder
             anchors.append({address.toString(), text.toString()});
         });
     }
+
+    void end()
+    {
+        LinkExtractor::finish(page, [this](QStringView address, QStringView text) {
+            anchors.append({address.toString(), text.toString()});
+        });
+    }
 };
 
 QList<Anchor> extractWhole(const QString &page)
 {
     Feeder f;
     f.feed(page);
+    f.end();
     return f.anchors;
 }
 
@@ -163,15 +171,20 @@ TEST(ExtractLinks, EveryCutOfAPageFindsWhatTheWholePageFinds)
 {
     const QString page = QStringLiteral(
         "<html><b>x</b><A HREF=\"http://h/one.mp3\">One</A> <a href = 'q'>Two <i>it</i></a>\n"
-        "<a href=/three.mp3 target=x>3</a><p>end 404 File Not Found</p>");
+        "<a href=/three.mp3 target=x>3</a><a href=\"four.mp3\"</a>text</a>"
+        "<p>end 404 File Not Found</p><a href=five.mp3</a>to the end");
     const QList<Anchor> whole = extractWhole(page);
-    ASSERT_EQ(whole.size(), 3);
+    ASSERT_EQ(whole.size(), 5);
+    EXPECT_EQ(whole[3], (Anchor{"four.mp3", "text"}));
+    EXPECT_EQ(whole[4], (Anchor{"five.mp3</a", "to the end"}));
     Feeder w;
     w.feed(page);
+    w.end();
     for (qsizetype cut = 0; cut <= page.size(); ++cut) {
         Feeder f;
         f.feed(page.left(cut));
         f.feed(page.mid(cut));
+        f.end();
         EXPECT_EQ(f.anchors, whole) << "cut at " << cut;
         EXPECT_EQ(f.page.rest(), w.page.rest()) << "cut at " << cut;
     }
@@ -195,16 +208,17 @@ TEST(ExtractLinks, MatchesTheLiteralRulesOnRandomPagesAndChunkings)
         for (int t = 0; t < tokens; ++t)
             page += parts.at(int(rng.bounded(qsizetype(parts.size()))));
 
+        // The rules read on the whole page, the scanner fed in random chunks.
         Feeder fast;
         Reference slow;
+        slow.feed(page);
         qsizetype at = 0;
         while (at < page.size()) {
             const qsizetype n = 1 + rng.bounded(qsizetype(rng.bounded(2) ? 8 : 200));
-            const QString chunk = page.mid(at, n);
-            fast.feed(chunk);
-            slow.feed(chunk);
+            fast.feed(page.mid(at, n));
             at += n;
         }
+        fast.end();
         ASSERT_EQ(fast.anchors, slow.anchors) << page.toStdString();
         ASSERT_EQ(fast.page.rest(), slow.s) << page.toStdString();
         found += fast.anchors.size();
