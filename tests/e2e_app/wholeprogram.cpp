@@ -4,6 +4,7 @@
 #include "search/searchrun.h"
 #include "ui/setupdialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -75,24 +76,47 @@ void WholeProgram::searchFor(const QString &text)
         << panel1().toStdString();
 }
 
-void WholeProgram::chooseMediaType(const char *control)
+QDialog *WholeProgram::openFileTypes()
 {
     auto *tabs = child<QTabWidget>("SSTab1");
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
     QDialog *cfg = &window->setupDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cfg->isVisible(); }, kLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cfg->isVisible(); }, kLimitMs));
     auto *cfgTabs = cfg->findChild<QTabWidget *>(QStringLiteral("SSTab1"));
-    ASSERT_NE(cfgTabs, nullptr);
-    for (int i = 0; i < cfgTabs->count(); ++i)
-        if (cfgTabs->tabText(i).contains(QStringLiteral("File Types")))
-            QTest::mouseClick(cfgTabs->tabBar(), Qt::LeftButton, {}, cfgTabs->tabBar()->tabRect(i).center());
-    auto *option = cfg->findChild<QRadioButton *>(QLatin1String(control));
-    ASSERT_NE(option, nullptr) << control;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return option->isVisible(); }, kLimitMs));
-    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
-    ASSERT_TRUE(option->isChecked());
+    EXPECT_NE(cfgTabs, nullptr);
+    if (cfgTabs)
+        for (int i = 0; i < cfgTabs->count(); ++i)
+            if (cfgTabs->tabText(i).contains(QStringLiteral("File Types")))
+                QTest::mouseClick(cfgTabs->tabBar(), Qt::LeftButton, {}, cfgTabs->tabBar()->tabRect(i).center());
+    return cfg;
+}
+
+void WholeProgram::clickInSetup(QDialog *cfg, QAbstractButton *option)
+{
+    if (option) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return option->isVisible(); }, kLimitMs));
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+    }
     QTest::mouseClick(cfg->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cfg->isVisible() && window->isVisible(); }, kLimitMs));
+}
+
+void WholeProgram::chooseMediaType(const char *control)
+{
+    QDialog *cfg = openFileTypes();
+    auto *option = cfg->findChild<QRadioButton *>(QLatin1String(control));
+    ASSERT_NE(option, nullptr) << control;
+    clickInSetup(cfg, option);
+    ASSERT_TRUE(option && option->isChecked());
+}
+
+void WholeProgram::setFindEveryLink(bool on)
+{
+    QDialog *cfg = openFileTypes();
+    auto *option = cfg->findChild<QCheckBox *>(QStringLiteral("chkEveryLink"));
+    ASSERT_NE(option, nullptr);
+    clickInSetup(cfg, option->isChecked() != on ? option : nullptr);
+    ASSERT_EQ(option->isChecked(), on);
 }
 
 int WholeProgram::rowOf(const QString &link) const

@@ -4,6 +4,8 @@
 #include "support/testprogram.h"
 #include "ui/mainwindow.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QListView>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -50,6 +52,8 @@ protected:
     void searchFor(const QString &text);
     // Chooses a media type in the setup dialog, opened from its tab as a user does.
     void chooseMediaType(const char *control);
+    // Turns the setup option "Find every link on the page" on or off, as a user does.
+    void setFindEveryLink(bool on);
     // The tree row whose link is this, or -1.
     int rowOf(const QString &link) const;
     // What the view shows on a row, and its hover text.
@@ -58,6 +62,8 @@ protected:
     void doubleClickRow(QListView *view, int row);
     void clickRow(QListView *view, int row, Qt::KeyboardModifiers modifiers = {});
     bool waitForRetrievals();
+    QDialog *openFileTypes();
+    void clickInSetup(QDialog *cfg, QAbstractButton *option);
 
     QString destDir() const { return program().state().destDir; }
     Program &program() const { return *test->program; }

@@ -80,6 +80,33 @@ TEST_F(WholeProgram, SearchInBothViews)
     EXPECT_EQ(test->dialogs.texts(), QStringList());
 }
 
+// A page written like today's result pages: the literal scanner takes the anchor-like
+// text in scripts and comments and misses most results; "Find every link on the page"
+// lists exactly the media links a browser would follow.
+TEST_F(WholeProgram, FindEveryLinkOnAModernPage)
+{
+    const QString base = engine.httpBase();
+    openWindow({{QStringLiteral("Demo Modern Results"), base + QStringLiteral("/modern?query=|"), 1}});
+    ItemList &tree = program().tree();
+
+    searchFor(QStringLiteral("blue moon"));
+    SCOPED_TRACE(treeDump(tree).toStdString());
+    EXPECT_TRUE(treeDump(tree).contains(QStringLiteral("decoy")));
+    EXPECT_LT(rowOf(base + QStringLiteral("/media/blue_moon.mp3")), 0);
+
+    setFindEveryLink(true);
+    searchFor(QStringLiteral("blue moon"));
+    SCOPED_TRACE(treeDump(tree).toStdString());
+    const QStringList expected{base + QStringLiteral("/media/blue_moon.mp3"),
+                               base + QStringLiteral("/media/moon_rock&roll.mp3"),
+                               base + QStringLiteral("/media/blue moon (live).mp3"),
+                               base + QStringLiteral("/media/moonlight_blues.mp3")};
+    for (const QString &link : expected)
+        EXPECT_GE(rowOf(link), 0) << link.toStdString();
+    EXPECT_EQ(tree.count(), expected.size());
+    EXPECT_EQ(test->dialogs.texts(), QStringList());
+}
+
 // Double-clicks fetch over HTTP, anonymous FTP and FTP with a login; the files land in
 // the destination and the files list, the FTP servers among the verified sites and every
 // link in the GetRight list. After a restart the sites and the search text are back.
