@@ -34,8 +34,10 @@ public:
     static constexpr int OutputFileError = 1001;
     // One document notification never carries more than this.
     static constexpr qint64 ChunkLimit = 64 * 1024;
-    // A result page is cut here so that a runaway server cannot exhaust memory.
-    static constexpr qint64 PageLimit = 32 * 1024 * 1024;
+    // A result page is cut here so that a runaway server cannot exhaust memory: a page
+    // whose anchor is still waiting for its end is kept whole, in each of 22 slots.
+    // Real result pages are one or two MiB.
+    static constexpr qint64 PageLimit = 8 * 1024 * 1024;
     static constexpr std::chrono::milliseconds DefaultSilenceLimit{60'000};
 
     explicit QtHttpConnection(int index,
