@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTcpSocket>
@@ -294,14 +293,15 @@ TEST_F(HostileFtp, DrippingDataConnectionStalls)
 // stall, even when the whole file takes longer than the data limit.
 TEST_F(HostileFtp, SlowButSteadyTransferIsNoStall)
 {
-    // Three parts, 20 ticks apart: 40 ticks in all, more than the data limit of 30.
-    server.setDataPace(2 * FtpRetrieval::StallBytes, 20 * std::chrono::milliseconds(TickMs));
-    QElapsedTimer took;
-    took.start();
+    // Four parts 20 ticks apart: about 60 ticks in all, twice the data limit.
+    server.setDataPace(6000, 20 * std::chrono::milliseconds(TickMs));
+    int ticks = 0;
+    const QObject counter;
+    QObject::connect(&clock, &QTimer::timeout, &counter, [&ticks] { ++ticks; });
     ASSERT_TRUE(run());
     EXPECT_EQ(job->errorCode(), 0) << job->text().toStdString();
     EXPECT_EQ(destEntries(), QStringList{QStringLiteral("song.mp3")});
-    EXPECT_GT(took.elapsed(), FtpRetrieval::DataLimit * TickMs);
+    EXPECT_GT(ticks, FtpRetrieval::DataLimit);
 }
 
 // A data connection cut in the middle of the file: the partial file is never taken for
