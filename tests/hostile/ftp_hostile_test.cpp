@@ -96,13 +96,14 @@ protected:
     }
 
     // Runs one retrieval to its end; false when it did not end within the bound.
-    bool run(const QByteArray &path = kPath)
+    bool run()
     {
         app.stopFlag = false;
         recorder.errorNumber = 0;
         recorder.events.clear();
         job = std::make_unique<FtpRetrieval>(
-            app, view, client, QStringLiteral("ftp://%1%2").arg(server.host(), path));
+            app, view, client,
+            QStringLiteral("ftp://%1%2").arg(server.host(), QString::fromLatin1(kPath)));
         job->start();
         return waitUntil([this] { return job->isFinished(); }, EndBoundMs);
     }
@@ -457,8 +458,10 @@ TEST(HostileFileNames, StayInsideTheDestinationWithASafeName)
         http.setResponse(remote, HttpTestServer::stream(kFileSize));
         http.setResponse(QUrl(httpLink).path(QUrl::FullyEncoded).toUtf8(),
                          HttpTestServer::stream(kFileSize));
-        const QString links[] = {QStringLiteral("ftp://%1/pub/%2").arg(ftp.host(), linkName),
-                                 httpLink};
+        // The port in an FTP link without a login is not read; the client has it already.
+        const QString links[] = {
+            QStringLiteral("ftp://%1:%2/pub/%3").arg(ftp.host()).arg(ftp.port()).arg(linkName),
+            httpLink};
         for (const QString &link : links) {
             SCOPED_TRACE(link.toStdString());
             const int index = tree.count();

@@ -98,11 +98,9 @@ void ScriptedFtpServer::onControlConnection()
         ++m_controlConnections;
         auto *session = new Session(socket, this);
         connect(socket, &QTcpSocket::disconnected, session, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::bytesWritten, session, [this, session](qint64 bytes) {
-            if (!session->flooding)
-                return;
-            m_floodBytesSent += bytes;
-            fillFlood(session);
+        connect(socket, &QTcpSocket::bytesWritten, session, [this, session] {
+            if (session->flooding)
+                fillFlood(session);
         });
         connect(socket, &QTcpSocket::readyRead, session, [this, session] {
             session->pendingLine += session->control->readAll();
@@ -136,11 +134,9 @@ void ScriptedFtpServer::onDataConnection()
         }
         socket->setParent(session);
         session->data = socket;
-        connect(socket, &QTcpSocket::bytesWritten, session, [this, session](qint64 bytes) {
-            if (!session->filling)
-                return;
-            m_floodBytesSent += bytes;
-            fillData(session);
+        connect(socket, &QTcpSocket::bytesWritten, session, [this, session] {
+            if (session->filling)
+                fillData(session);
         });
         startTransfer(session);
     }

@@ -67,8 +67,6 @@ public:
     // After the body, RETR goes on sending this many more bytes (negative: without end),
     // as the client takes them.
     void setDataOverrun(qint64 extraBytes) { m_overrun = extraBytes; }
-    // Bytes of floods and overruns the clients took (left the server's buffers).
-    qint64 floodBytesSent() const { return m_floodBytesSent; }
 
     // Every command line received, in order, without its line end.
     QList<QByteArray> commands() const { return m_commands; }
@@ -116,7 +114,6 @@ private:
     };
     QHash<QByteArray, Flood> m_floods;
     qint64 m_overrun = 0;
-    qint64 m_floodBytesSent = 0;
 
     // The session whose passive request the next data connection answers.
     QPointer<QObject> m_passiveSession;
