@@ -165,6 +165,7 @@ QCoro::Task<> FtpRetrieval::GetFTPFile()
     m_view.setPanel1(QStringLiteral("Retrieving File : ") + m_state.fileName);
     m_transferBusy = true;
     m_app.inactivity = 0;
+    m_bytesAtClockReset = 0;
     m_client.getFile(m_state.serverDir + m_state.fileName, local->partPath());
     while (m_transferBusy && !m_app.stopFlag && m_errorCode == 0
            && m_app.inactivity < DataLimit) {
@@ -242,7 +243,10 @@ void FtpRetrieval::onDocument(int transferState)
             m_transferBusy = true;
             break;
         case FtpClient::Data:
-            m_app.inactivity = 0;
+            if (m_client.bytesSoFar() - m_bytesAtClockReset >= StallBytes) {
+                m_bytesAtClockReset = m_client.bytesSoFar();
+                m_app.inactivity = 0;
+            }
             showTransferProgress();
             break;
         case FtpClient::End:

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace tunetrawl {
 
 namespace {
@@ -42,8 +44,12 @@ QString decodeFileName(const QString &linkFileName)
 
 bool isSafeFileName(const QString &name)
 {
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/')
-        && !name.contains(QChar(0));
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/'))
+        return false;
+    // NUL would cut the path short; line breaks and other control characters name no
+    // media file and would split the line-based lists the name is written to.
+    return std::none_of(name.cbegin(), name.cend(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 std::optional<LocalFile> LocalFile::forLink(const QString &destDir, const QString &linkFileName)

@@ -14,7 +14,8 @@ class LocalFile final
 {
 public:
     // nullopt when the decoded name could name anything but a file directly inside
-    // destDir: empty, ".", "..", holding "/" or NUL (or destDir itself is empty).
+    // destDir: empty, ".", "..", holding "/", NUL or another control character (or
+    // destDir itself is empty). A backslash is an ordinary character here.
     static std::optional<LocalFile> forLink(const QString &destDir, const QString &linkFileName);
 
     const QString &name() const { return m_name; }

@@ -382,6 +382,12 @@ void QtFtpClient::onDataReadyRead()
         if (block.isEmpty())
             break;
         m_replyTimer.start();
+        if (m_totalBytes > 0 && block.size() > m_totalBytes - m_bytesSoFar) {
+            fail(LongTransferError,
+                 QStringLiteral("The server sent more than the %1 bytes it announced")
+                     .arg(m_totalBytes));
+            return;
+        }
         if (!m_begun) {
             m_begun = true;
             notifyDocument(Begin);

@@ -42,6 +42,9 @@ public:
     static constexpr int NotReadyError = 1009;
     // A name or path holding a line break, which would smuggle in a second command.
     static constexpr int InvalidArgumentError = 1010;
+    // The server sent more than the size it announced; what it sent is not that file,
+    // and a server that never stops must not fill the disk.
+    static constexpr int LongTransferError = 1011;
 
     static constexpr std::chrono::milliseconds DefaultReplyLimit{40'000};
     // One data notification never covers more than this.

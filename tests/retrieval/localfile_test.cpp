@@ -32,6 +32,9 @@ TEST(LocalFile, DecodesTheNameAndRefusesNamesThatLeaveTheDirectory)
         {"..%2Fetc%2Fpasswd", nullptr},
         {"a%2fb.mp3", nullptr},
         {"a%00b.mp3", nullptr},
+        {"a%0D%0Ab.mp3", nullptr},
+        {"tab%09.mp3", nullptr},
+        {"del%7F.mp3", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.linkName);

@@ -6,8 +6,17 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace tunetrawl {
+
+namespace {
+
+// What a flood or an overrun keeps queued in the server at most.
+constexpr qint64 FloodQueueBytes = 256 * 1024;
+constexpr qint64 FloodPieceBytes = 64 * 1024;
+
+} // namespace
 
 // One control connection and, while a transfer runs, its data connection.
 class ScriptedFtpServer::Session final : public QObject {
@@ -26,6 +35,12 @@ public:
     QByteArray body;
     qint64 sent = 0;
     qint64 limit = 0;
+    // Data past the body is generated as the client takes it.
+    bool filling = false;
+    // A flood on the control connection: units still to send (negative: endless).
+    bool flooding = false;
+    QByteArray floodUnit;
+    qint64 floodLeft = 0;
 };
 
 ScriptedFtpServer::ScriptedFtpServer(const QHostAddress &address, QObject *parent)
@@ -57,6 +72,12 @@ void ScriptedFtpServer::setDataPace(qint64 partBytes, std::chrono::milliseconds 
     m_pause = pause;
 }
 
+void ScriptedFtpServer::setFlood(const QByteArray &verb, const QByteArray &head,
+                                 const QByteArray &unit, qint64 repeats)
+{
+    m_floods.insert(verb.toUpper(), Flood{head, unit, repeats});
+}
+
 void ScriptedFtpServer::cutDataAfter(qint64 bytes, Cut how)
 {
     m_cutAfter = bytes;
@@ -77,6 +98,10 @@ void ScriptedFtpServer::onControlConnection()
         ++m_controlConnections;
         auto *session = new Session(socket, this);
         connect(socket, &QTcpSocket::disconnected, session, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::bytesWritten, session, [this, session] {
+            if (session->flooding)
+                fillFlood(session);
+        });
         connect(socket, &QTcpSocket::readyRead, session, [this, session] {
             session->pendingLine += session->control->readAll();
             qsizetype end;
@@ -90,7 +115,10 @@ void ScriptedFtpServer::onControlConnection()
                     return;
             }
         });
-        say(session, m_greeting);
+        if (m_floods.contains({}))
+            startFlood(session, {});
+        else
+            say(session, m_greeting);
     }
 }
 
@@ -106,6 +134,10 @@ void ScriptedFtpServer::onDataConnection()
         }
         socket->setParent(session);
         session->data = socket;
+        connect(socket, &QTcpSocket::bytesWritten, session, [this, session] {
+            if (session->filling)
+                fillData(session);
+        });
         startTransfer(session);
     }
 }
@@ -119,6 +151,10 @@ void ScriptedFtpServer::onLine(Session *session, const QByteArray &line)
     const QByteArray argument = blank < 0 ? QByteArray() : line.mid(blank + 1);
     if (verb == "EPSV" || verb == "PASV")
         m_passiveSession = session;
+    if (m_floods.contains(verb)) {
+        startFlood(session, verb);
+        return;
+    }
     if (m_replies.contains(verb)) {
         say(session, m_replies.value(verb));
         return;
@@ -182,7 +218,62 @@ void ScriptedFtpServer::startTransfer(Session *session)
     session->sent = 0;
     session->limit = m_cutAfter >= 0 ? std::min<qint64>(m_cutAfter, session->body.size())
                                      : session->body.size();
+    if (m_cutAfter < 0 && m_overrun != 0 && m_partBytes == 0) {
+        session->limit = m_overrun < 0 ? std::numeric_limits<qint64>::max()
+                                       : session->body.size() + m_overrun;
+        session->filling = true;
+        fillData(session);
+        return;
+    }
     sendPart(session);
+}
+
+void ScriptedFtpServer::fillData(Session *session)
+{
+    QTcpSocket *data = session->data;
+    if (!data || !session->filling || data->state() != QAbstractSocket::ConnectedState)
+        return;
+    const QByteArray &body = session->body;
+    while (session->sent < session->limit && data->bytesToWrite() < FloodQueueBytes) {
+        const qint64 part = std::min(FloodPieceBytes, session->limit - session->sent);
+        QByteArray piece(part, Qt::Uninitialized);
+        for (qint64 i = 0; i < part; ++i)
+            piece[i] = body.isEmpty() ? 'x' : body.at((session->sent + i) % body.size());
+        data->write(piece);
+        session->sent += part;
+    }
+    if (session->sent >= session->limit) {
+        session->filling = false;
+        endData(session);
+    }
+}
+
+void ScriptedFtpServer::startFlood(Session *session, const QByteArray &verb)
+{
+    const Flood flood = m_floods.value(verb);
+    session->flooding = true;
+    session->floodUnit = flood.unit;
+    session->floodLeft = flood.unit.isEmpty() ? 0 : flood.repeats;
+    session->control->write(flood.head);
+    fillFlood(session);
+}
+
+void ScriptedFtpServer::fillFlood(Session *session)
+{
+    QTcpSocket *control = session->control;
+    while (session->flooding && control->state() == QAbstractSocket::ConnectedState
+           && control->bytesToWrite() < FloodQueueBytes) {
+        if (session->floodLeft == 0) {
+            session->flooding = false;
+            return;
+        }
+        qint64 units = std::max<qint64>(1, FloodPieceBytes / session->floodUnit.size());
+        if (session->floodLeft > 0) {
+            units = std::min(units, session->floodLeft);
+            session->floodLeft -= units;
+        }
+        control->write(session->floodUnit.repeated(units));
+    }
 }
 
 void ScriptedFtpServer::sendPart(Session *session)

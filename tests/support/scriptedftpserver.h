@@ -56,6 +56,17 @@ public:
     // The address a PASV reply names, as "h1,h2,h3,h4" (default "127,0,0,1"). The data
     // listener stays on the server's own address.
     void setPassiveAddress(const QByteArray &commaAddress) { m_passiveAddress = commaAddress; }
+    // The port of the passive data listener.
+    quint16 dataPort() const { return m_data.serverPort(); }
+
+    // A hostile reply to a verb (empty verb: the greeting): head, then unit repeated
+    // `repeats` times (negative: until the client goes), all sent as they are given, no
+    // line end added. Written as the client takes it, so the server holds little of it.
+    void setFlood(const QByteArray &verb, const QByteArray &head, const QByteArray &unit,
+                  qint64 repeats);
+    // After the body, RETR goes on sending this many more bytes (negative: without end),
+    // as the client takes them.
+    void setDataOverrun(qint64 extraBytes) { m_overrun = extraBytes; }
 
     // Every command line received, in order, without its line end.
     QList<QByteArray> commands() const { return m_commands; }
@@ -78,6 +89,9 @@ private:
     void startTransfer(Session *session);
     void sendPart(Session *session);
     void endData(Session *session);
+    void startFlood(Session *session, const QByteArray &verb);
+    void fillFlood(Session *session);
+    void fillData(Session *session);
 
     QHostAddress m_address;
     QTcpServer m_control;
@@ -92,6 +106,14 @@ private:
     std::chrono::milliseconds m_pause{0};
     qint64 m_cutAfter = -1;
     Cut m_cut = Cut::Close;
+    struct Flood
+    {
+        QByteArray head;
+        QByteArray unit;
+        qint64 repeats = 0;
+    };
+    QHash<QByteArray, Flood> m_floods;
+    qint64 m_overrun = 0;
 
     // The session whose passive request the next data connection answers.
     QPointer<QObject> m_passiveSession;
