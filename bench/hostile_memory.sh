@@ -13,7 +13,7 @@ export QT_QPA_PLATFORM=offscreen
 tests=()
 suite=""
 while IFS= read -r line; do
-  if [[ "$line" =~ ^([A-Za-z0-9_]+)\.$ ]]; then
+  if [[ "$line" =~ ^([A-Za-z0-9_/]+)\.(\ |$) ]]; then
     suite="${BASH_REMATCH[1]}"
   elif [[ "$line" =~ ^\ \ ([A-Za-z0-9_/]+) ]]; then
     tests+=("$suite.${BASH_REMATCH[1]}")
@@ -21,11 +21,13 @@ while IFS= read -r line; do
 done < <("$BIN" --gtest_list_tests)
 
 status=0
-printf '%-62s %8s %10s  %s\n' test seconds "peak MiB" result
+printf '%-70s %8s %10s  %s\n' test seconds "peak MiB" result
 for t in "${tests[@]}"; do
   out="$(mktemp)"
   start=$(date +%s.%N)
-  if /usr/bin/time -f '%M' -o "$out.time" "$BIN" --gtest_filter="$t" >"$out" 2>&1; then
+  # A filter that ran no test must not pass for one that did.
+  if /usr/bin/time -f '%M' -o "$out.time" "$BIN" --gtest_filter="$t" >"$out" 2>&1 \
+      && grep -q '^\[  PASSED  \] 1 test' "$out"; then
     result=ok
   else
     result=FAILED
@@ -38,7 +40,7 @@ for t in "${tests[@]}"; do
     result="$result, over ${LIMIT_MIB} MiB"
     status=1
   fi
-  printf '%-62s %8.1f %10d  %s\n' "$t" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$mib" "$result"
+  printf '%-70s %8.1f %10d  %s\n' "$t" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$mib" "$result"
   [ "$result" = ok ] || tail -n 20 "$out"
   rm -f "$out" "$out.time"
 done
