@@ -207,8 +207,7 @@ TEST_F(EngineListTest, CloseUnloadsAndTheNextUseReadsTheFileAgain)
 
 TEST_F(EngineListTest, ShippedListHasTheMakerFirstAndUsableTemplates)
 {
-    const QString shipped =
-        QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("../../data/TuneTrawl.SRV");
+    const QString shipped = QStringLiteral(TUNETRAWL_DATA_DIR "/TuneTrawl.SRV");
     ItemList list;
     ASSERT_TRUE(list.load(shipped));
     ASSERT_GE(list.count(), 3);
