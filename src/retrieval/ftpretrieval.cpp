@@ -165,7 +165,7 @@ QCoro::Task<> FtpRetrieval::GetFTPFile()
     m_view.setPanel1(QStringLiteral("Retrieving File : ") + m_state.fileName);
     m_transferBusy = true;
     m_app.inactivity = 0;
-    m_bytesAtClockReset = 0;
+    restartStallCount();
     m_client.getFile(m_state.serverDir + m_state.fileName, local->partPath());
     while (m_transferBusy && !m_app.stopFlag && m_errorCode == 0
            && m_app.inactivity < DataLimit) {
@@ -243,10 +243,8 @@ void FtpRetrieval::onDocument(int transferState)
             m_transferBusy = true;
             break;
         case FtpClient::Data:
-            if (m_client.bytesSoFar() - m_bytesAtClockReset >= StallBytes) {
-                m_bytesAtClockReset = m_client.bytesSoFar();
+            if (resetsStallClock(m_client.bytesSoFar()))
                 m_app.inactivity = 0;
-            }
             showTransferProgress();
             break;
         case FtpClient::End:

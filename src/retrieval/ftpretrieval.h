@@ -46,10 +46,6 @@ public:
     static constexpr int ConnectLimit = 35;
     static constexpr int LoginLimit = 35;
     static constexpr int DataLimit = 30;
-    // Data keeps the clock at zero only once this much has come since it was last reset,
-    // so a server that drips a byte now and then still stalls the transfer after
-    // DataLimit seconds (any link faster than about 140 bytes a second is unaffected).
-    static constexpr qint64 StallBytes = 4096;
     // A file this small (or smaller) is an error message, not media.
     static constexpr qint64 MinimumSize = 5000;
 
@@ -85,7 +81,6 @@ private:
     int m_errorCode = 0;
     bool m_loginBusy = false;
     bool m_transferBusy = false;
-    qint64 m_bytesAtClockReset = 0;
     QList<QMetaObject::Connection> m_connections;
     // Cleared on destruction; the suspended retrieval checks it whenever it resumes.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -130,6 +130,7 @@ QCoro::Task<> HttpRetrieval::GetHTTPFile()
             if (!*alive)
                 co_return;
         }
+        restartStallCount();
         if (!m_app.stopFlag)
             m_connection.requestDocument(m_link, local->partPath());
         while (m_app.inactivity <= TimeLimit && isTransferring(m_connection.transferState())
@@ -193,7 +194,10 @@ void HttpRetrieval::release()
 void HttpRetrieval::onDocument(int, int transferState)
 {
     if (transferState == HttpConnection::Data && !m_app.stopFlag) {
-        m_app.inactivity = 0;
+        // Every chunk used to reset the clock: a byte a second kept the job, and the
+        // queue behind it, going for ever.
+        if (resetsStallClock(m_connection.bytesSoFar()))
+            m_app.inactivity = 0;
         setProgress(m_connection.bytesSoFar(), m_connection.totalBytes());
     }
     m_app.pulse.pulse();

@@ -27,7 +27,7 @@ class HttpRetrieval final : public RetrievalJob
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HttpRetrieval)
 public:
-    // Seconds without data on the inactivity clock.
+    // Seconds on the inactivity clock; only StallBytes of data reset it.
     static constexpr int TimeLimit = 120;
     static constexpr qint64 MinimumSize = 500;
     static constexpr qint64 ErrorPageLimit = 10000;

@@ -17,6 +17,12 @@ class RetrievalJob : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RetrievalJob)
 public:
+    // Data keeps a job's inactivity clock at zero only once this much has come since it was
+    // last reset, so a server that drips a byte now and then still stalls the transfer at
+    // the job's limit (4 KiB in FTP's 30 seconds is about 140 bytes a second; real links
+    // are far faster).
+    static constexpr qint64 StallBytes = 4096;
+
     explicit RetrievalJob(QObject *parent = nullptr) : QObject(parent) {}
 
     // Begins the transfer and returns at once; finished() follows exactly once, also
@@ -37,6 +43,17 @@ Q_SIGNALS:
     void finished(int errorCode);
 
 protected:
+    // Whether a transfer at `bytesSoFar` has brought StallBytes since the last time this
+    // said yes (or since restartStallCount): then the caller resets its inactivity clock.
+    bool resetsStallClock(qint64 bytesSoFar)
+    {
+        if (bytesSoFar - m_bytesAtClockReset < StallBytes)
+            return false;
+        m_bytesAtClockReset = bytesSoFar;
+        return true;
+    }
+    void restartStallCount() { m_bytesAtClockReset = 0; }
+
     void setProgress(qint64 received, qint64 total)
     {
         m_received = received;
@@ -60,6 +77,7 @@ private:
     QString m_text;
     qint64 m_received = 0;
     qint64 m_total = 0;
+    qint64 m_bytesAtClockReset = 0;
 };
 
 // Starts the job and suspends until it has finished; returns its error code.

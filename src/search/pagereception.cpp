@@ -91,9 +91,12 @@ void PageReception::onDocument(int i, int transferState)
             m_slots.at(size_t(i)).page.setCharset(m_connections.at(i)->charset());
             break;
         case HttpConnection::Data:
-            m_app.inactivity = 0;
+            // A file transfer's clock belongs to its retrieval job, which counts only
+            // real progress (a dripping server must stall).
             if (m_app.httpRetrieval)
                 showTransferProgress(i);
+            else
+                m_app.inactivity = 0;
             break;
         case HttpConnection::End:
             // An anchor left open at the end of the page still counts.

@@ -130,6 +130,7 @@ quint64 QtHttpConnection::requestDocument(const QString &address, const QString 
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(RedirectLimit);
     m_reply = m_manager->get(request);
     m_reply->setReadBufferSize(ReadBufferSize);
     watch(m_reply);
@@ -158,6 +159,12 @@ void QtHttpConnection::watch(QNetworkReply *reply)
             onReadyRead(reply);
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
+        if (isCurrent(reply, generation))
+            onFinished(reply);
+    });
+    // An error is the reply's end too: after a failed decompression (a gzip bomb) Qt stops
+    // taking the body but, with a limited read buffer, never finishes the reply.
+    connect(reply, &QNetworkReply::errorOccurred, this, [this, reply, generation] {
         if (isCurrent(reply, generation))
             onFinished(reply);
     });
@@ -330,7 +337,9 @@ void QtHttpConnection::dropReply()
     if (!reply)
         return;
     disconnect(reply, nullptr, this, nullptr);
-    if (!reply->isFinished())
+    // A reply that reported an error is over for us, and aborting it only makes Qt warn;
+    // deleting it ends its transfer just the same.
+    if (!reply->isFinished() && reply->error() == QNetworkReply::NoError)
         reply->abort();
     reply->deleteLater();
 }

@@ -39,6 +39,9 @@ public:
     // Real result pages are one or two MiB.
     static constexpr qint64 PageLimit = 8 * 1024 * 1024;
     static constexpr std::chrono::milliseconds DefaultSilenceLimit{60'000};
+    // Redirects followed for one request, as many as browsers follow; then the request
+    // fails with TooManyRedirectsError (Qt's own default of 50 let a loop run long).
+    static constexpr int RedirectLimit = 20;
 
     explicit QtHttpConnection(int index,
                               std::chrono::milliseconds silenceLimit = DefaultSilenceLimit,

@@ -188,7 +188,7 @@ TEST_F(Reception, FileTransferShowsProgressInsteadOfCollecting)
     EXPECT_EQ(view.panel2(), QStringLiteral("Receiving (%12)"));
     EXPECT_EQ(view.progressMax(), 200);
     EXPECT_EQ(view.progressValue(), 25);
-    EXPECT_EQ(app.inactivity, 0);
+    EXPECT_EQ(app.inactivity, 50) << "the retrieval job keeps its own clock";
     EXPECT_TRUE(reception->slot(1).page.isEmpty());
     fake(1).notifyData(QString(10, u'x'), 200); // 17.5 %
     EXPECT_EQ(view.panel2(), QStringLiteral("Receiving (%18)"));
