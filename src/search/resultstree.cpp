@@ -37,7 +37,9 @@ struct ExtensionRow
     MediaOption option;
 };
 
-// Every extension of the media table, packed once by the compiler.
+// Every extension of the media table, packed and sorted once by the compiler: every
+// anchor of a page is looked up. Sorted stably, so of equal extensions the first in the
+// table is found first.
 constexpr auto kExtensions = [] {
     std::array<ExtensionRow, kMediaExtensionCount> rows{};
     size_t n = 0;
@@ -45,6 +47,9 @@ constexpr auto kExtensions = [] {
         forEachExtension(row.extensions, [&](std::string_view e) {
             rows[n++] = {packExtension(e), row.typeCode, row.option};
         });
+    for (size_t i = 1; i < rows.size(); ++i)
+        for (size_t k = i; k > 0 && rows[k].extension < rows[k - 1].extension; --k)
+            std::swap(rows[k], rows[k - 1]);
     return rows;
 }();
 
@@ -108,10 +113,12 @@ QString completeLink(QStringView filen, QStringView addressTemplate)
         link.append(filen);
         return link;
     }
-    QString link = filen.toString();
-    LinkExtractor::CutandStore(link);
+    const QStringView base = linkBase(addressTemplate);
+    QString link;
+    link.reserve(base.size() + filen.size());
+    LinkExtractor::appendDecodedEscapes(link, filen);
     if (link.startsWith(u'/'))
-        link.prepend(linkBase(addressTemplate));
+        link.prepend(base);
     return link;
 }
 
@@ -147,9 +154,10 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaType(QStringView upperEx
             return std::nullopt; // every extension of the table is ASCII
     const quint64 packed =
         packExtension(std::u16string_view(upperExtension.utf16(), size_t(upperExtension.size())));
-    for (const ExtensionRow &row : kExtensions)
-        if (row.extension == packed)
-            return MediaType{row.typeCode, row.option};
+    const auto row = std::lower_bound(kExtensions.begin(), kExtensions.end(), packed,
+                                      [](const ExtensionRow &r, quint64 v) { return r.extension < v; });
+    if (row != kExtensions.end() && row->extension == packed)
+        return MediaType{row->typeCode, row->option};
     return std::nullopt;
 }
 
@@ -211,40 +219,45 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaTypeOfLink(QStringView l
     return mediaType(QStringView(upper.data(), extension.size()));
 }
 
-void ResultsTree::AddtoTree(QStringView filen, QStringView name, const QString &slotTemplate)
+bool ResultsTree::AddtoTree(QStringView filen, QStringView name, const QString &slotTemplate)
+{
+    DecodedAnchorText text(name);
+    return AddtoTree(filen, text, slotTemplate);
+}
+
+bool ResultsTree::AddtoTree(QStringView filen, AnchorText &name, const QString &slotTemplate)
 {
     m_setup.ensureLoaded();
     // "@@@" marks the maker's web-site anchors.
-    if (containsSiteMark(name)) {
-        addWebSite(filen, name);
-        return;
-    }
+    if (name.mayContain('@') && containsSiteMark(name.text()))
+        return addWebSite(filen, name.text());
 
     if (trimBlanks(filen).isEmpty())
-        return;
+        return false;
     const std::optional<MediaType> type = mediaTypeOfLink(filen);
     if (!type || !m_setup.isSelected(type->option))
-        return;
+        return false;
     // Duplicates are judged by the link as the page wrote it, before decoding.
     if (m_tree.findText2(filen) >= 0)
-        return;
+        return false;
 
     QString link = completeLink(filen, slotTemplate);
 
     const bool ftpWanted = m_setup.ftpLinks() == Setup::Checked && containsFtpLink(link);
     const bool webWanted = m_setup.httpLinks() == Setup::Checked && containsWebLink(link);
     if (!ftpWanted && !webWanted)
-        return;
+        return false;
 
-    QString caption = withoutTags(name);
+    QString caption = withoutTags(name.text());
     if (caption.startsWith(u'\n'))
         caption.remove(0, 1);
     // Appended: the position "count - 1" asks for the end of the list.
     const int count = m_tree.count();
     m_tree.append(std::move(caption), std::move(link), newItemMark(count), type->typeCode);
+    return true;
 }
 
-void ResultsTree::addWebSite(QStringView filen, QStringView name)
+bool ResultsTree::addWebSite(QStringView filen, QStringView name)
 {
     QString caption = trimBlanks(name.first(name.indexOf(u"@@@"))).toString();
     if (caption.isEmpty())
@@ -254,10 +267,12 @@ void ResultsTree::addWebSite(QStringView filen, QStringView name)
 
     if (m_view.viewOption() == MainView::ViewOption::MediaFiles) {
         m_sites.append(caption, link);
-        return;
+        return true;
     }
-    if (m_tree.findCaption(caption) < 0)
-        m_tree.append(caption, link, 0, kWebSiteIcon);
+    if (m_tree.findCaption(caption) >= 0)
+        return false;
+    m_tree.append(caption, link, 0, kWebSiteIcon);
+    return true;
 }
 
 } // namespace tunetrawl
