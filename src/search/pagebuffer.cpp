@@ -60,6 +60,16 @@ bool widenAscii(const char *from, qsizetype n, char16_t *to)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i + 8), _mm_unpackhi_epi8(v, zero));
     }
+    if (i < n && n >= 16) {
+        // The last sixteen bytes, overlapping what is done.
+        i = n - 16;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        if (_mm_movemask_epi8(v))
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i + 8), _mm_unpackhi_epi8(v, zero));
+        return true;
+    }
 #endif
     uchar any = 0;
     for (; i < n; ++i) {

@@ -30,28 +30,43 @@ constexpr quint64 packExtension(std::basic_string_view<Char> e)
     return v << 8 | quint64(e.size());
 }
 
-struct ExtensionRow
+struct ExtensionSlot
 {
-    quint64 extension;
-    int typeCode;
-    MediaOption option;
+    quint64 extension = 0; // 0: free (a packed extension holds its length)
+    int typeCode = 0;
+    MediaOption option{};
 };
 
-// Every extension of the media table, packed and sorted once by the compiler: every
-// anchor of a page is looked up. Sorted stably, so of equal extensions the first in the
-// table is found first.
+constexpr size_t kExtensionSlots = 128; // a power of two, well above the extensions
+
+constexpr size_t slotOf(quint64 packed)
+{
+    return size_t((packed * 0x9E3779B97F4A7C15ULL) >> 57) & (kExtensionSlots - 1);
+}
+
+// Every extension of the media table in a small hash table built by the compiler: every
+// anchor of a page is looked up. Inserted in table order, so of equal extensions the
+// first in the table is found first.
 constexpr auto kExtensions = [] {
-    std::array<ExtensionRow, kMediaExtensionCount> rows{};
-    size_t n = 0;
+    std::array<ExtensionSlot, kExtensionSlots> table{};
     for (const MediaOptionInfo &row : kMediaOptions)
         forEachExtension(row.extensions, [&](std::string_view e) {
-            rows[n++] = {packExtension(e), row.typeCode, row.option};
+            const quint64 packed = packExtension(e);
+            size_t at = slotOf(packed);
+            while (table[at].extension != 0)
+                at = (at + 1) & (kExtensionSlots - 1);
+            table[at] = {packed, row.typeCode, row.option};
         });
-    for (size_t i = 1; i < rows.size(); ++i)
-        for (size_t k = i; k > 0 && rows[k].extension < rows[k - 1].extension; --k)
-            std::swap(rows[k], rows[k - 1]);
-    return rows;
+    return table;
 }();
+
+std::optional<ResultsTree::MediaType> lookUpExtension(quint64 packed)
+{
+    for (size_t at = slotOf(packed); kExtensions[at].extension != 0; at = (at + 1) & (kExtensionSlots - 1))
+        if (kExtensions[at].extension == packed)
+            return ResultsTree::MediaType{kExtensions[at].typeCode, kExtensions[at].option};
+    return std::nullopt;
+}
 
 static_assert([] {
     bool fits = true;
@@ -154,11 +169,7 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaType(QStringView upperEx
             return std::nullopt; // every extension of the table is ASCII
     const quint64 packed =
         packExtension(std::u16string_view(upperExtension.utf16(), size_t(upperExtension.size())));
-    const auto row = std::lower_bound(kExtensions.begin(), kExtensions.end(), packed,
-                                      [](const ExtensionRow &r, quint64 v) { return r.extension < v; });
-    if (row != kExtensions.end() && row->extension == packed)
-        return MediaType{row->typeCode, row->option};
-    return std::nullopt;
+    return lookUpExtension(packed);
 }
 
 QString ResultsTree::withoutTags(QStringView name)
@@ -208,15 +219,15 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaTypeOfLink(QStringView l
     if (dot < stop)
         return std::nullopt;
     const QStringView extension = link.sliced(dot);
-    // Upper-cased without allocating when it is plain ASCII, as links nearly always are.
-    std::array<char16_t, kLongestExtension> upper{};
-    for (qsizetype i = 0; i < extension.size(); ++i) {
-        const char16_t c = extension[i].unicode();
+    // Upper-cased and packed on the way when it is plain ASCII, as links nearly always are.
+    quint64 packed = 0;
+    for (const QChar ch : extension) {
+        const char16_t c = ch.unicode();
         if (c >= 0x80)
             return mediaType(extension.toString().toUpper());
-        upper[size_t(i)] = c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c;
+        packed = packed << 8 | (c >= u'a' && c <= u'z' ? c - 0x20 : c);
     }
-    return mediaType(QStringView(upper.data(), extension.size()));
+    return lookUpExtension(packed << 8 | quint64(extension.size()));
 }
 
 bool ResultsTree::AddtoTree(QStringView filen, QStringView name, const QString &slotTemplate)

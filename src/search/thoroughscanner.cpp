@@ -142,14 +142,15 @@ std::pair<char32_t, qsizetype> namedReference(QStringView s, qsizetype at, bool 
     while (end < s.size() && isAlnum(s[end].unicode()))
         ++end;
     const QStringView run = s.sliced(at, end - at);
-    // With ";" the whole run must be a name.
+    // With ";" the whole run must be a name. The short list first: it holds "&amp;",
+    // and a name in both lists stands for the same character in both.
     if (end < s.size() && s[end] == u';') {
-        for (size_t k = 0; k < kLatin1Names.size(); ++k)
-            if (sameName(run, kLatin1Names[k]))
-                return {char32_t(0xA0 + k), end - at + 1};
         for (const Entity &e : kOtherEntities)
             if (sameName(run, e.name))
                 return {e.code, end - at + 1};
+        for (size_t k = 0; k < kLatin1Names.size(); ++k)
+            if (sameName(run, kLatin1Names[k]))
+                return {char32_t(0xA0 + k), end - at + 1};
     }
     // Without it, the longest name that may stand alone and begins the run.
     char32_t code = 0;
@@ -217,7 +218,7 @@ struct Scan
 
 void appendDecodedReferences(QString &out, QStringView s, bool inAttribute)
 {
-    qsizetype amp = s.indexOf(u'&');
+    qsizetype amp = TextScan::indexOf(s, 0, u'&');
     qsizetype from = 0;
     while (amp >= 0) {
         out.append(s.sliced(from, amp - from));
@@ -236,7 +237,7 @@ void appendDecodedReferences(QString &out, QStringView s, bool inAttribute)
             appendCode(out, ref.first);
             from = amp + 1 + ref.second;
         }
-        amp = s.indexOf(u'&', from);
+        amp = TextScan::indexOf(s, from, u'&');
     }
     out.append(s.sliced(from));
 }
@@ -245,7 +246,7 @@ void appendDecodedReferences(QString &out, QStringView s, bool inAttribute)
 
 QString ThoroughScanner::decodeReferences(QStringView s, bool inAttribute)
 {
-    if (s.indexOf(u'&') < 0)
+    if (TextScan::indexOf(s, 0, u'&') < 0)
         return s.toString();
     QString out;
     out.reserve(s.size());
@@ -261,6 +262,9 @@ QString ThoroughScanner::followedAddress(QStringView href)
 
 QStringView ThoroughScanner::followedAddress(QStringView href, QString &scratch)
 {
+    // Nearly every address has neither blanks nor controls.
+    if (TextScan::indexOfAtMost(href, 0, u' ') < 0)
+        return href;
     qsizetype from = 0, to = href.size();
     while (from < to && href[from].unicode() <= 0x20)
         ++from;
@@ -283,8 +287,7 @@ namespace {
 void decodeHref(const PageBuffer &b, QByteArrayView raw, QString &href, QString &scratch)
 {
     b.decodeInto(scratch, raw);
-    const auto special = [](QChar c) { return c == u'&' || c == u'\r' || c == QChar(0); };
-    if (std::none_of(scratch.cbegin(), scratch.cend(), special)) {
+    if (TextScan::indexOf(scratch, 0, u'&') < 0 && TextScan::indexOfAtMost(scratch, 0, u'\r') < 0) {
         href.swap(scratch);
         return;
     }
@@ -319,7 +322,7 @@ public:
         constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
         QString &out = m_st.decoded;
         m_page.decodeInto(out, m_st.text, -1, m_st.text.size() >= cap);
-        if (out.contains(u'&'))
+        if (TextScan::indexOf(out, 0, u'&') >= 0)
             out = ThoroughScanner::decodeReferences(out, false);
         out = std::move(out).simplified();
         out.truncate(ThoroughScanner::kMaxAnchorText);
