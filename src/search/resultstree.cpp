@@ -7,8 +7,6 @@
 #include "search/weblink.h"
 #include "settings/setup.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -114,8 +112,8 @@ QStringView linkBase(QStringView addressTemplate)
 }
 
 // The link as the tree keeps it: escapes decoded, and a link beginning with "/"
-// completed with the scheme and host of the engine's template.
-QString completeLink(QStringView filen, QStringView addressTemplate)
+// completed with the scheme and host of the engine's template. `scratch` is reused.
+QString completeLink(QStringView filen, QStringView addressTemplate, QString &scratch)
 {
     // Nearly every link is free of escapes: then it is built in one allocation.
     if (TextScan::indexOf(filen, 0, u'%') < 0) {
@@ -128,12 +126,15 @@ QString completeLink(QStringView filen, QStringView addressTemplate)
         link.append(filen);
         return link;
     }
+    scratch.resize(0);
+    LinkExtractor::appendDecodedEscapes(scratch, filen);
+    if (!scratch.startsWith(u'/'))
+        return QStringView(scratch).toString(); // a copy of its own: scratch is reused
     const QStringView base = linkBase(addressTemplate);
     QString link;
-    link.reserve(base.size() + filen.size());
-    LinkExtractor::appendDecodedEscapes(link, filen);
-    if (link.startsWith(u'/'))
-        link.prepend(base);
+    link.reserve(base.size() + scratch.size());
+    link.append(base);
+    link.append(scratch);
     return link;
 }
 
@@ -177,7 +178,12 @@ QString ResultsTree::withoutTags(QStringView name)
     // Each cut leaves a prefix without "<" or ">", so one pass decides every cut: text
     // is kept up to a "<", which opens a tag when a ">" follows it; a ">" met first, or a
     // "<" without any ">" after it, ends the cutting and the rest stays as it is.
-    QVarLengthArray<char16_t, 256> out;
+    // Written straight into the result: it is never longer than the name.
+    if (name.isEmpty())
+        return QStringView(u"").toString();
+    QString result(name.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    const char16_t *const start = out;
     const char16_t *p = name.utf16();
     const qsizetype n = name.size();
     qsizetype i = 0;
@@ -186,7 +192,7 @@ QString ResultsTree::withoutTags(QStringView name)
         if (c == u'>')
             break;
         if (c != u'<') {
-            out.append(c);
+            *out++ = c;
             ++i;
             continue;
         }
@@ -197,8 +203,12 @@ QString ResultsTree::withoutTags(QStringView name)
             break;
         i = close + 1;
     }
-    out.append(p + i, n - i);
-    return QString(reinterpret_cast<const QChar *>(out.constData()), out.size());
+    std::copy(p + i, p + n, out);
+    const qsizetype length = (out - start) + (n - i);
+    result.truncate(length);
+    if (length < n / 2)
+        result.squeeze(); // captions are kept for the whole search
+    return result;
 }
 
 qint32 ResultsTree::newItemMark(int count)
@@ -252,7 +262,7 @@ bool ResultsTree::AddtoTree(QStringView filen, AnchorText &name, const QString &
     if (m_tree.findText2(filen) >= 0)
         return false;
 
-    QString link = completeLink(filen, slotTemplate);
+    QString link = completeLink(filen, slotTemplate, m_linkScratch);
 
     const bool ftpWanted = m_setup.ftpLinks() == Setup::Checked && containsFtpLink(link);
     const bool webWanted = m_setup.httpLinks() == Setup::Checked && containsWebLink(link);

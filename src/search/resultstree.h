@@ -76,6 +76,7 @@ private:
     ItemList &m_sites;
     Setup &m_setup;
     const MainView &m_view;
+    QString m_linkScratch; // links being decoded
 };
 
 } // namespace tunetrawl
