@@ -83,19 +83,63 @@ int hexValue(QChar c)
     return -1;
 }
 
+// An anchor's text as the page wrote it, decoded on demand.
+class LiteralText final : public AnchorText
+{
+public:
+    LiteralText(const PageBuffer &page, QString &buffer, QByteArrayView bytes, bool cutAtEnd)
+        : m_page(page), m_buffer(buffer), m_bytes(bytes), m_cutAtEnd(cutAtEnd)
+    {
+    }
+
+    bool mayContain(char c) const override
+    {
+        // An ASCII byte decodes to that character and no other byte does, in the
+        // charsets read as bytes.
+        return m_page.charset() == PageBuffer::Charset::Other
+            || TextScan::indexOf(m_bytes, 0, c) >= 0;
+    }
+
+    QStringView text() override
+    {
+        if (!m_decoded) {
+            m_page.decodeInto(m_buffer, m_bytes, LinkExtractor::kMaxAnchorText, m_cutAtEnd);
+            if (m_buffer.size() == 1)
+                m_buffer.resize(0);
+            m_decoded = true;
+        }
+        return m_buffer;
+    }
+
+private:
+    const PageBuffer &m_page;
+    QString &m_buffer;
+    QByteArrayView m_bytes;
+    bool m_cutAtEnd;
+    bool m_decoded = false;
+};
+
+LinkExtractor::LazyAnchorSink decodingAll(const LinkExtractor::AnchorSink &sink)
+{
+    return [&sink](QStringView address, AnchorText &text) { sink(address, text.text()); };
+}
+
 } // namespace
 
 void LinkExtractor::ExtractLinks(PageBuffer &page, const bool &stopFlag, const AnchorSink &sink)
 {
+    scan(page, stopFlag, decodingAll(sink), false);
+}
+
+void LinkExtractor::ExtractLinks(PageBuffer &page, const bool &stopFlag, const LazyAnchorSink &sink)
+{
     scan(page, stopFlag, sink, false);
 }
 
-void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const AnchorSink &sink, bool pageEnded)
+void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const LazyAnchorSink &sink, bool pageEnded)
 {
     const QByteArrayView t(b.m_bytes);
     const qsizetype end = t.size();
-    QString address;
-    QString text;
     while (!stopFlag) {
         const qsizetype a = nextFrom(b.m_anchor, t, std::max(b.m_head, b.m_anchorFrom), 6,
                                      findAnchorStart);
@@ -125,7 +169,8 @@ void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const AnchorSink &
         // A "</A>" anywhere in the rest completes the anchor (its ">" implies one).
         // Until one arrives the anchor stays whole, from its "A HREF" on: where the
         // network happens to split a page must not decide which links are found.
-        if (nextFrom(b.m_restClose, t, h, 4, findClose) < 0)
+        const qsizetype restClose = nextFrom(b.m_restClose, t, h, 4, findClose);
+        if (restClose < 0)
             break;
         const qsizetype gt = nextFrom(b.m_addressEnd, t, h, 1, findChar<'>'>);
 
@@ -137,7 +182,9 @@ void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const AnchorSink &
             addressEnd = quote;
 
         const qsizetype textStart = gt + 1;
-        const qsizetype close = nextFrom(b.m_textClose, t, textStart, 4, findClose);
+        // Nearly always the "</A>" just found: none lies between the address and it.
+        const qsizetype close = restClose >= textStart ? restClose
+                                                       : nextFrom(b.m_textClose, t, textStart, 4, findClose);
         // A text without its "</A>" runs to the end of the page; it waits for more of
         // the page until no later byte could change it.
         const qsizetype textEnd = close >= 0 ? std::min(close, textStart + kMaxAnchorTextBytes)
@@ -147,20 +194,23 @@ void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const AnchorSink &
         b.m_head = h;
         // Both end at ASCII delimiters, so neither splits a character, except a text
         // cut at its longest.
-        address = b.decode(t.sliced(h, addressEnd - h));
-        text = b.decode(t.sliced(textStart, textEnd - textStart), kMaxAnchorText,
-                        textEnd != close);
-        if (text.size() == 1)
-            text.clear();
+        b.decodeInto(b.m_addressScratch, t.sliced(h, addressEnd - h));
+        LiteralText text(b, b.m_textScratch, t.sliced(textStart, textEnd - textStart),
+                         textEnd != close);
 
         // The next search starts behind the address: the rest still begins at it.
         b.m_anchorFrom = textStart;
-        sink(address, text);
+        sink(b.m_addressScratch, text);
     }
     b.dropConsumed();
 }
 
 void LinkExtractor::finish(PageBuffer &page, const AnchorSink &sink)
+{
+    finish(page, decodingAll(sink));
+}
+
+void LinkExtractor::finish(PageBuffer &page, const LazyAnchorSink &sink)
 {
     const bool noStop = false;
     scan(page, noStop, sink, true);
@@ -168,20 +218,30 @@ void LinkExtractor::finish(PageBuffer &page, const AnchorSink &sink)
 
 void LinkExtractor::CutandStore(QString &temp)
 {
-    const qsizetype n = temp.size();
-    qsizetype i = temp.indexOf(u'%');
-    if (i < 0)
+    if (TextScan::indexOf(QStringView(temp), 0, u'%') < 0)
         return;
     QString out;
-    out.reserve(n);
-    out.append(QStringView(temp).first(i));
+    out.reserve(temp.size());
+    appendDecodedEscapes(out, temp);
+    temp = std::move(out);
+}
+
+void LinkExtractor::appendDecodedEscapes(QString &out, QStringView temp)
+{
+    const qsizetype n = temp.size();
+    qsizetype i = TextScan::indexOf(temp, 0, u'%');
+    if (i < 0) {
+        out.append(temp);
+        return;
+    }
+    out.append(temp.first(i));
     // The character now at position i: a replacement leaves its result in the last
     // position it covers, so a decoded "%" is decoded again with what follows it.
     QChar current = u'%';
     for (;;) {
         if (current == u'%') {
-            const int high = i + 1 < n ? hexValue(temp.at(i + 1)) : -1;
-            const int low = i + 2 < n ? hexValue(temp.at(i + 2)) : -1;
+            const int high = i + 1 < n ? hexValue(temp[i + 1]) : -1;
+            const int low = i + 2 < n ? hexValue(temp[i + 2]) : -1;
             if (high >= 0 && low >= 0) {
                 current = QChar(char16_t(high * 16 + low));
                 i += 2;
@@ -194,14 +254,13 @@ void LinkExtractor::CutandStore(QString &temp)
         out.append(current);
         if (++i >= n)
             break;
-        const qsizetype next = temp.indexOf(u'%', i);
-        out.append(QStringView(temp).sliced(i, (next < 0 ? n : next) - i));
+        const qsizetype next = TextScan::indexOf(temp, i, u'%');
+        out.append(temp.sliced(i, (next < 0 ? n : next) - i));
         if (next < 0)
             break;
         i = next;
         current = u'%';
     }
-    temp = std::move(out);
 }
 
 } // namespace tunetrawl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/anchortext.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -24,6 +26,8 @@ public:
 
     // The views point into the page buffer and are valid during the call only.
     using AnchorSink = std::function<void(QStringView address, QStringView text)>;
+    // The same with the text decoded only when the sink asks for it.
+    using LazyAnchorSink = std::function<void(QStringView address, AnchorText &text)>;
 
     // Hands every anchor that the page buffer completes to `sink` and consumes the
     // scanned text, keeping what a later chunk may complete, so the anchors found do
@@ -31,16 +35,20 @@ public:
     // "</A>" after it by the end of the page is lost, as is an "A HREF" written inside
     // the address of an anchor already handed on.
     static void ExtractLinks(PageBuffer &page, const bool &stopFlag, const AnchorSink &sink);
+    static void ExtractLinks(PageBuffer &page, const bool &stopFlag, const LazyAnchorSink &sink);
     // At the end of the page: hands on an anchor still waiting for the rest of its text.
     static void finish(PageBuffer &page, const AnchorSink &sink);
+    static void finish(PageBuffer &page, const LazyAnchorSink &sink);
 
     // Decodes the "%" escapes of a link in place: "%" and two hex digits become that
     // character (decoded again if it is a "%"); any other "%" and up to two characters
     // after it become one blank.
     static void CutandStore(QString &temp);
+    // The same, appending the decoded link to `out`.
+    static void appendDecodedEscapes(QString &out, QStringView link);
 
 private:
-    static void scan(PageBuffer &page, const bool &stopFlag, const AnchorSink &sink, bool pageEnded);
+    static void scan(PageBuffer &page, const bool &stopFlag, const LazyAnchorSink &sink, bool pageEnded);
 };
 
 } // namespace tunetrawl

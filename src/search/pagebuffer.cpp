@@ -2,6 +2,10 @@
 
 #include <QStringDecoder>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -40,6 +44,39 @@ qsizetype completeUtf8Prefix(QByteArrayView bytes)
         return length > back ? size - back : size;
     }
     return size;
+}
+
+// Widens ASCII bytes to UTF-16, sixteen a step; false at a byte that is not ASCII
+// (`to` is then partly written).
+bool widenAscii(const char *from, qsizetype n, char16_t *to)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        if (_mm_movemask_epi8(v))
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+    if (i < n && n >= 16) {
+        // The last sixteen bytes, overlapping what is done.
+        i = n - 16;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        if (_mm_movemask_epi8(v))
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i + 8), _mm_unpackhi_epi8(v, zero));
+        return true;
+    }
+#endif
+    uchar any = 0;
+    for (; i < n; ++i) {
+        any |= static_cast<uchar>(from[i]);
+        to[i] = static_cast<uchar>(from[i]);
+    }
+    return any < 0x80;
 }
 
 } // namespace
@@ -104,6 +141,19 @@ QString PageBuffer::decode(QByteArrayView b, qsizetype maxChars, bool cutAtEnd) 
     if (maxChars >= 0 && s.size() > maxChars)
         s.truncate(maxChars);
     return s;
+}
+
+void PageBuffer::decodeInto(QString &out, QByteArrayView b, qsizetype maxChars, bool cutAtEnd) const
+{
+    // ASCII reads the same in UTF-8 and in Windows-1252, one character a byte; a cut
+    // behind it (an incomplete character at the end) never reaches into it.
+    if (m_charset != Charset::Other) {
+        const qsizetype n = maxChars >= 0 ? std::min(b.size(), maxChars) : b.size();
+        out.resize(n);
+        if (widenAscii(b.data(), n, reinterpret_cast<char16_t *>(out.data())))
+            return;
+    }
+    out = decode(b, maxChars, cutAtEnd);
 }
 
 QStringView PageBuffer::rest() const

@@ -54,6 +54,10 @@ public:
     // are returned; with `cutAtEnd` an incomplete character at the end is left out
     // (the bytes end where the received data ends).
     QString decode(QByteArrayView bytes, qsizetype maxChars = -1, bool cutAtEnd = false) const;
+    // The same into `out`, reusing its storage: the short ASCII addresses and texts of
+    // anchors then cost no allocation.
+    void decodeInto(QString &out, QByteArrayView bytes, qsizetype maxChars = -1,
+                    bool cutAtEnd = false) const;
 
     // How far a forward search for one needle got. Extraction asks for the next
     // occurrence from positions that only move forward, so each byte is looked at a
@@ -81,6 +85,9 @@ private:
     Charset m_charset = Charset::Utf8;
     QByteArray m_charsetName;   // with Charset::Other
     mutable QString m_decodedRest;
+    // Reused by the scanners for the anchor being handed on.
+    QString m_addressScratch;
+    QString m_textScratch;
 
     qsizetype m_anchorFrom = 0; // where the next search for an anchor starts
     Search m_anchor;

@@ -172,20 +172,24 @@ void PageReception::ExtractLinks(int i, bool pageEnded)
     // The chunk's links reach the views in one step.
     const ResultsTree::Batch batch(m_results);
     bool dropped = false;
+    // Counted here: only the sinks below add to the results while the chunk is scanned.
+    int kept = m_results.keptCount();
     // Only links that would be added count against the limits.
     const auto keep = [&](auto add) {
-        if (s.resultsKept >= m_pageResultLimit || m_results.keptCount() >= m_searchResultLimit) {
+        if (s.resultsKept >= m_pageResultLimit || kept >= m_searchResultLimit) {
             dropped = true;
             return;
         }
-        const int before = m_results.keptCount();
-        add();
-        s.resultsKept += m_results.keptCount() - before;
+        if (add()) {
+            ++s.resultsKept;
+            ++kept;
+        }
     };
     if (m_findEveryLink && m_findEveryLink()) {
-        const auto sink = [&](QStringView href, QStringView text) {
+        const ThoroughScanner::LazyAnchorSink sink = [&](QStringView href, AnchorText &text) {
             keep([&] {
-                m_results.AddtoTree(ThoroughScanner::followedAddress(href), text, s.addressTemplate);
+                return m_results.AddtoTree(ThoroughScanner::followedAddress(href, m_addressScratch), text,
+                                           s.addressTemplate);
             });
         };
         if (pageEnded)
@@ -193,8 +197,8 @@ void PageReception::ExtractLinks(int i, bool pageEnded)
         else
             ThoroughScanner::ExtractLinks(s.page, m_app.stopFlag, sink);
     } else {
-        const auto sink = [&](QStringView address, QStringView text) {
-            keep([&] { m_results.AddtoTree(address, text, s.addressTemplate); });
+        const LinkExtractor::LazyAnchorSink sink = [&](QStringView address, AnchorText &text) {
+            keep([&] { return m_results.AddtoTree(address, text, s.addressTemplate); });
         };
         if (pageEnded)
             LinkExtractor::finish(s.page, sink);

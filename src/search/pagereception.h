@@ -84,6 +84,7 @@ private:
     int m_pageResultLimit = kPageResultLimit;
     int m_searchResultLimit = kSearchResultLimit;
     bool m_resultLimitReached = false;
+    QString m_addressScratch; // the thorough scanner's followed addresses
 };
 
 } // namespace tunetrawl

@@ -7,8 +7,6 @@
 #include "search/weblink.h"
 #include "settings/setup.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -30,23 +28,43 @@ constexpr quint64 packExtension(std::basic_string_view<Char> e)
     return v << 8 | quint64(e.size());
 }
 
-struct ExtensionRow
+struct ExtensionSlot
 {
-    quint64 extension;
-    int typeCode;
-    MediaOption option;
+    quint64 extension = 0; // 0: free (a packed extension holds its length)
+    int typeCode = 0;
+    MediaOption option{};
 };
 
-// Every extension of the media table, packed once by the compiler.
+constexpr size_t kExtensionSlots = 128; // a power of two, well above the extensions
+
+constexpr size_t slotOf(quint64 packed)
+{
+    return size_t((packed * 0x9E3779B97F4A7C15ULL) >> 57) & (kExtensionSlots - 1);
+}
+
+// Every extension of the media table in a small hash table built by the compiler: every
+// anchor of a page is looked up. Inserted in table order, so of equal extensions the
+// first in the table is found first.
 constexpr auto kExtensions = [] {
-    std::array<ExtensionRow, kMediaExtensionCount> rows{};
-    size_t n = 0;
+    std::array<ExtensionSlot, kExtensionSlots> table{};
     for (const MediaOptionInfo &row : kMediaOptions)
         forEachExtension(row.extensions, [&](std::string_view e) {
-            rows[n++] = {packExtension(e), row.typeCode, row.option};
+            const quint64 packed = packExtension(e);
+            size_t at = slotOf(packed);
+            while (table[at].extension != 0)
+                at = (at + 1) & (kExtensionSlots - 1);
+            table[at] = {packed, row.typeCode, row.option};
         });
-    return rows;
+    return table;
 }();
+
+std::optional<ResultsTree::MediaType> lookUpExtension(quint64 packed)
+{
+    for (size_t at = slotOf(packed); kExtensions[at].extension != 0; at = (at + 1) & (kExtensionSlots - 1))
+        if (kExtensions[at].extension == packed)
+            return ResultsTree::MediaType{kExtensions[at].typeCode, kExtensions[at].option};
+    return std::nullopt;
+}
 
 static_assert([] {
     bool fits = true;
@@ -94,8 +112,8 @@ QStringView linkBase(QStringView addressTemplate)
 }
 
 // The link as the tree keeps it: escapes decoded, and a link beginning with "/"
-// completed with the scheme and host of the engine's template.
-QString completeLink(QStringView filen, QStringView addressTemplate)
+// completed with the scheme and host of the engine's template. `scratch` is reused.
+QString completeLink(QStringView filen, QStringView addressTemplate, QString &scratch)
 {
     // Nearly every link is free of escapes: then it is built in one allocation.
     if (TextScan::indexOf(filen, 0, u'%') < 0) {
@@ -108,10 +126,15 @@ QString completeLink(QStringView filen, QStringView addressTemplate)
         link.append(filen);
         return link;
     }
-    QString link = filen.toString();
-    LinkExtractor::CutandStore(link);
-    if (link.startsWith(u'/'))
-        link.prepend(linkBase(addressTemplate));
+    scratch.resize(0);
+    LinkExtractor::appendDecodedEscapes(scratch, filen);
+    if (!scratch.startsWith(u'/'))
+        return QStringView(scratch).toString(); // a copy of its own: scratch is reused
+    const QStringView base = linkBase(addressTemplate);
+    QString link;
+    link.reserve(base.size() + scratch.size());
+    link.append(base);
+    link.append(scratch);
     return link;
 }
 
@@ -147,10 +170,7 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaType(QStringView upperEx
             return std::nullopt; // every extension of the table is ASCII
     const quint64 packed =
         packExtension(std::u16string_view(upperExtension.utf16(), size_t(upperExtension.size())));
-    for (const ExtensionRow &row : kExtensions)
-        if (row.extension == packed)
-            return MediaType{row.typeCode, row.option};
-    return std::nullopt;
+    return lookUpExtension(packed);
 }
 
 QString ResultsTree::withoutTags(QStringView name)
@@ -158,7 +178,12 @@ QString ResultsTree::withoutTags(QStringView name)
     // Each cut leaves a prefix without "<" or ">", so one pass decides every cut: text
     // is kept up to a "<", which opens a tag when a ">" follows it; a ">" met first, or a
     // "<" without any ">" after it, ends the cutting and the rest stays as it is.
-    QVarLengthArray<char16_t, 256> out;
+    // Written straight into the result: it is never longer than the name.
+    if (name.isEmpty())
+        return QStringView(u"").toString();
+    QString result(name.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    const char16_t *const start = out;
     const char16_t *p = name.utf16();
     const qsizetype n = name.size();
     qsizetype i = 0;
@@ -167,7 +192,7 @@ QString ResultsTree::withoutTags(QStringView name)
         if (c == u'>')
             break;
         if (c != u'<') {
-            out.append(c);
+            *out++ = c;
             ++i;
             continue;
         }
@@ -178,8 +203,12 @@ QString ResultsTree::withoutTags(QStringView name)
             break;
         i = close + 1;
     }
-    out.append(p + i, n - i);
-    return QString(reinterpret_cast<const QChar *>(out.constData()), out.size());
+    std::copy(p + i, p + n, out);
+    const qsizetype length = (out - start) + (n - i);
+    result.truncate(length);
+    if (length < n / 2)
+        result.squeeze(); // captions are kept for the whole search
+    return result;
 }
 
 qint32 ResultsTree::newItemMark(int count)
@@ -200,51 +229,56 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaTypeOfLink(QStringView l
     if (dot < stop)
         return std::nullopt;
     const QStringView extension = link.sliced(dot);
-    // Upper-cased without allocating when it is plain ASCII, as links nearly always are.
-    std::array<char16_t, kLongestExtension> upper{};
-    for (qsizetype i = 0; i < extension.size(); ++i) {
-        const char16_t c = extension[i].unicode();
+    // Upper-cased and packed on the way when it is plain ASCII, as links nearly always are.
+    quint64 packed = 0;
+    for (const QChar ch : extension) {
+        const char16_t c = ch.unicode();
         if (c >= 0x80)
             return mediaType(extension.toString().toUpper());
-        upper[size_t(i)] = c >= u'a' && c <= u'z' ? char16_t(c - 0x20) : c;
+        packed = packed << 8 | (c >= u'a' && c <= u'z' ? c - 0x20 : c);
     }
-    return mediaType(QStringView(upper.data(), extension.size()));
+    return lookUpExtension(packed << 8 | quint64(extension.size()));
 }
 
-void ResultsTree::AddtoTree(QStringView filen, QStringView name, const QString &slotTemplate)
+bool ResultsTree::AddtoTree(QStringView filen, QStringView name, const QString &slotTemplate)
+{
+    DecodedAnchorText text(name);
+    return AddtoTree(filen, text, slotTemplate);
+}
+
+bool ResultsTree::AddtoTree(QStringView filen, AnchorText &name, const QString &slotTemplate)
 {
     m_setup.ensureLoaded();
     // "@@@" marks the maker's web-site anchors.
-    if (containsSiteMark(name)) {
-        addWebSite(filen, name);
-        return;
-    }
+    if (name.mayContain('@') && containsSiteMark(name.text()))
+        return addWebSite(filen, name.text());
 
     if (trimBlanks(filen).isEmpty())
-        return;
+        return false;
     const std::optional<MediaType> type = mediaTypeOfLink(filen);
     if (!type || !m_setup.isSelected(type->option))
-        return;
+        return false;
     // Duplicates are judged by the link as the page wrote it, before decoding.
     if (m_tree.findText2(filen) >= 0)
-        return;
+        return false;
 
-    QString link = completeLink(filen, slotTemplate);
+    QString link = completeLink(filen, slotTemplate, m_linkScratch);
 
     const bool ftpWanted = m_setup.ftpLinks() == Setup::Checked && containsFtpLink(link);
     const bool webWanted = m_setup.httpLinks() == Setup::Checked && containsWebLink(link);
     if (!ftpWanted && !webWanted)
-        return;
+        return false;
 
-    QString caption = withoutTags(name);
+    QString caption = withoutTags(name.text());
     if (caption.startsWith(u'\n'))
         caption.remove(0, 1);
     // Appended: the position "count - 1" asks for the end of the list.
     const int count = m_tree.count();
     m_tree.append(std::move(caption), std::move(link), newItemMark(count), type->typeCode);
+    return true;
 }
 
-void ResultsTree::addWebSite(QStringView filen, QStringView name)
+bool ResultsTree::addWebSite(QStringView filen, QStringView name)
 {
     QString caption = trimBlanks(name.first(name.indexOf(u"@@@"))).toString();
     if (caption.isEmpty())
@@ -254,10 +288,12 @@ void ResultsTree::addWebSite(QStringView filen, QStringView name)
 
     if (m_view.viewOption() == MainView::ViewOption::MediaFiles) {
         m_sites.append(caption, link);
-        return;
+        return true;
     }
-    if (m_tree.findCaption(caption) < 0)
-        m_tree.append(caption, link, 0, kWebSiteIcon);
+    if (m_tree.findCaption(caption) >= 0)
+        return false;
+    m_tree.append(caption, link, 0, kWebSiteIcon);
+    return true;
 }
 
 } // namespace tunetrawl

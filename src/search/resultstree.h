@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/anchortext.h"
 #include "settings/mediatable.h"
 
 #include <QString>
@@ -34,7 +35,10 @@ public:
 
     // filen = the anchor's address, name = its text; slotTemplate = the address template
     // of the engine whose page held the anchor (completes links beginning with "/").
-    void AddtoTree(QStringView filen, QStringView name, const QString &slotTemplate);
+    // True when the anchor was kept (in the tree or as a web site).
+    bool AddtoTree(QStringView filen, QStringView name, const QString &slotTemplate);
+    // The same with the text decoded only if the link is kept (or may be a web site).
+    bool AddtoTree(QStringView filen, AnchorText &name, const QString &slotTemplate);
 
     int count() const;
     // Everything kept: the tree's entries and the web sites beside it.
@@ -66,12 +70,13 @@ public:
     static qint32 newItemMark(int count);
 
 private:
-    void addWebSite(QStringView filen, QStringView name);
+    bool addWebSite(QStringView filen, QStringView name);
 
     ItemList &m_tree;
     ItemList &m_sites;
     Setup &m_setup;
     const MainView &m_view;
+    QString m_linkScratch; // links being decoded
 };
 
 } // namespace tunetrawl

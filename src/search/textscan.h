@@ -37,6 +37,29 @@ inline qsizetype indexOf(QStringView text, qsizetype from, char16_t c)
     return -1;
 }
 
+// Index of the first character at or below `limit` at or after `from`, or -1.
+inline qsizetype indexOfAtMost(QStringView text, qsizetype from, char16_t limit)
+{
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = from < 0 ? 0 : from;
+#ifdef __SSE2__
+    const __m128i bound = _mm_set1_epi16(short(limit));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        // Unsigned v <= limit exactly where v - limit saturates to zero.
+        const __m128i atMost = _mm_cmpeq_epi16(_mm_subs_epu16(v, bound), zero);
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(atMost)))
+            return i + std::countr_zero(mask) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] <= limit)
+            return i;
+    return -1;
+}
+
 // Index of the first `c` at or after `from`, or -1.
 inline qsizetype indexOf(QByteArrayView text, qsizetype from, char c)
 {

@@ -127,8 +127,12 @@ void appendCode(QString &out, char32_t code)
         code = 0xFFFD;
     else if (code >= 0x80 && code < 0xA0)
         code = kC1[code - 0x80];
-    const char32_t c[1] = {code};
-    out += QString::fromUcs4(c, 1);
+    if (QChar::requiresSurrogates(code)) {
+        out += QChar(QChar::highSurrogate(code));
+        out += QChar(QChar::lowSurrogate(code));
+    } else {
+        out += QChar(char16_t(code));
+    }
 }
 
 // A named reference at `at` (just after "&"): its code and length, or length 0.
@@ -138,14 +142,15 @@ std::pair<char32_t, qsizetype> namedReference(QStringView s, qsizetype at, bool 
     while (end < s.size() && isAlnum(s[end].unicode()))
         ++end;
     const QStringView run = s.sliced(at, end - at);
-    // With ";" the whole run must be a name.
+    // With ";" the whole run must be a name. The short list first: it holds "&amp;",
+    // and a name in both lists stands for the same character in both.
     if (end < s.size() && s[end] == u';') {
-        for (size_t k = 0; k < kLatin1Names.size(); ++k)
-            if (sameName(run, kLatin1Names[k]))
-                return {char32_t(0xA0 + k), end - at + 1};
         for (const Entity &e : kOtherEntities)
             if (sameName(run, e.name))
                 return {e.code, end - at + 1};
+        for (size_t k = 0; k < kLatin1Names.size(); ++k)
+            if (sameName(run, kLatin1Names[k]))
+                return {char32_t(0xA0 + k), end - at + 1};
     }
     // Without it, the longest name that may stand alone and begins the run.
     char32_t code = 0;
@@ -211,15 +216,9 @@ struct Scan
     }
 };
 
-} // namespace
-
-QString ThoroughScanner::decodeReferences(QStringView s, bool inAttribute)
+void appendDecodedReferences(QString &out, QStringView s, bool inAttribute)
 {
-    qsizetype amp = s.indexOf(u'&');
-    if (amp < 0)
-        return s.toString();
-    QString out;
-    out.reserve(s.size());
+    qsizetype amp = TextScan::indexOf(s, 0, u'&');
     qsizetype from = 0;
     while (amp >= 0) {
         out.append(s.sliced(from, amp - from));
@@ -238,48 +237,116 @@ QString ThoroughScanner::decodeReferences(QStringView s, bool inAttribute)
             appendCode(out, ref.first);
             from = amp + 1 + ref.second;
         }
-        amp = s.indexOf(u'&', from);
+        amp = TextScan::indexOf(s, from, u'&');
     }
     out.append(s.sliced(from));
+}
+
+} // namespace
+
+QString ThoroughScanner::decodeReferences(QStringView s, bool inAttribute)
+{
+    if (TextScan::indexOf(s, 0, u'&') < 0)
+        return s.toString();
+    QString out;
+    out.reserve(s.size());
+    appendDecodedReferences(out, s, inAttribute);
     return out;
 }
 
 QString ThoroughScanner::followedAddress(QStringView href)
 {
+    QString scratch;
+    return followedAddress(href, scratch).toString();
+}
+
+QStringView ThoroughScanner::followedAddress(QStringView href, QString &scratch)
+{
+    // Nearly every address has neither blanks nor controls.
+    if (TextScan::indexOfAtMost(href, 0, u' ') < 0)
+        return href;
     qsizetype from = 0, to = href.size();
     while (from < to && href[from].unicode() <= 0x20)
         ++from;
     while (to > from && href[to - 1].unicode() <= 0x20)
         --to;
-    QString out = href.sliced(from, to - from).toString();
-    out.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
-    return out;
+    const QStringView trimmed = href.sliced(from, to - from);
+    const auto removed = [](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; };
+    if (std::none_of(trimmed.begin(), trimmed.end(), removed))
+        return trimmed;
+    scratch.resize(0);
+    for (const QChar c : trimmed)
+        if (!removed(c))
+            scratch.append(c);
+    return scratch;
 }
 
 namespace {
 
-QString decodeHref(const PageBuffer &b, QByteArrayView raw)
+// The href value into st.href; `scratch` is reused.
+void decodeHref(const PageBuffer &b, QByteArrayView raw, QString &href, QString &scratch)
 {
-    QString s = b.decode(raw);
-    if (s.contains(u'\r')) {
-        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        s.replace(u'\r', u'\n');
+    b.decodeInto(scratch, raw);
+    if (TextScan::indexOf(scratch, 0, u'&') < 0 && TextScan::indexOfAtMost(scratch, 0, u'\r') < 0) {
+        href.swap(scratch);
+        return;
     }
-    if (s.contains(QChar(0)))
-        s.replace(QChar(0), QChar(0xFFFD));
-    return ThoroughScanner::decodeReferences(s, true);
+    if (scratch.contains(u'\r')) {
+        scratch.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        scratch.replace(u'\r', u'\n');
+    }
+    if (scratch.contains(QChar(0)))
+        scratch.replace(QChar(0), QChar(0xFFFD));
+    href.resize(0);
+    appendDecodedReferences(href, scratch, true);
 }
 
-void emitAnchor(const PageBuffer &b, ThoroughScanner::State &st, const ThoroughScanner::AnchorSink &sink)
+// The text of the anchor being handed on, decoded when asked for.
+class ThoroughText final : public AnchorText
 {
-    constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
+public:
+    ThoroughText(const PageBuffer &page, ThoroughScanner::State &st) : m_page(page), m_st(st) {}
+
+    bool mayContain(char c) const override
+    {
+        // A character reference may stand for any character.
+        const QByteArrayView bytes(m_st.text);
+        return m_page.charset() == PageBuffer::Charset::Other || TextScan::indexOf(bytes, 0, c) >= 0
+            || TextScan::indexOf(bytes, 0, '&') >= 0;
+    }
+
+    QStringView text() override
+    {
+        if (m_decoded)
+            return m_st.decoded;
+        constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
+        QString &out = m_st.decoded;
+        m_page.decodeInto(out, m_st.text, -1, m_st.text.size() >= cap);
+        if (TextScan::indexOf(out, 0, u'&') >= 0)
+            out = ThoroughScanner::decodeReferences(out, false);
+        out = std::move(out).simplified();
+        out.truncate(ThoroughScanner::kMaxAnchorText);
+        m_decoded = true;
+        return out;
+    }
+
+private:
+    const PageBuffer &m_page;
+    ThoroughScanner::State &m_st;
+    bool m_decoded = false;
+};
+
+void emitAnchor(const PageBuffer &b, ThoroughScanner::State &st, const ThoroughScanner::LazyAnchorSink &sink)
+{
     st.anchorOpen = false;
-    QString text = ThoroughScanner::decodeReferences(
-                       b.decode(st.text, -1, st.text.size() >= cap), false)
-                       .simplified();
-    text.truncate(ThoroughScanner::kMaxAnchorText);
-    st.text.clear();
+    ThoroughText text(b, st);
     sink(st.href, text);
+    st.text.resize(0); // keeps its storage for the next anchor
+}
+
+ThoroughScanner::LazyAnchorSink decodingAll(const ThoroughScanner::AnchorSink &sink)
+{
+    return [&sink](QStringView address, AnchorText &text) { sink(address, text.text()); };
 }
 
 // "<script" or "</script" (with `slash`) and a delimiter at `at`.
@@ -358,6 +425,11 @@ bool scriptText(ThoroughScanner::State &st, const char *p, qsizetype n, qsizetyp
 } // namespace
 
 void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const AnchorSink &sink)
+{
+    ExtractLinks(b, stopFlag, decodingAll(sink));
+}
+
+void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const LazyAnchorSink &sink)
 {
     State &st = b.m_thorough;
     const char *p = b.m_bytes.constData();
@@ -581,7 +653,8 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const An
                 if (st.anchorOpen)
                     emitAnchor(b, st, sink);
                 if (!st.endTag && st.hrefSeen) {
-                    st.href = decodeHref(b, QByteArrayView(p + st.hrefStart, st.hrefEnd - st.hrefStart));
+                    decodeHref(b, QByteArrayView(p + st.hrefStart, st.hrefEnd - st.hrefStart), st.href,
+                               b.m_addressScratch);
                     st.anchorOpen = true;
                 }
             } else if (!st.endTag && st.tagKind == kPlainText) {
@@ -608,6 +681,11 @@ done:
 }
 
 void ThoroughScanner::finish(PageBuffer &b, const AnchorSink &sink)
+{
+    finish(b, decodingAll(sink));
+}
+
+void ThoroughScanner::finish(PageBuffer &b, const LazyAnchorSink &sink)
 {
     if (b.m_thorough.anchorOpen)
         emitAnchor(b, b.m_thorough, sink);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/anchortext.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -23,12 +25,16 @@ public:
     // The address is the href value with its character references decoded; the text is
     // the anchor's text content without tags. Valid during the call only.
     using AnchorSink = std::function<void(QStringView address, QStringView text)>;
+    // The same with the text decoded only when the sink asks for it.
+    using LazyAnchorSink = std::function<void(QStringView address, AnchorText &text)>;
 
     // Hands on every anchor the page buffer completes (by "</a>" or by the next "<a")
     // and consumes what no later chunk needs.
     static void ExtractLinks(PageBuffer &page, const bool &stopFlag, const AnchorSink &sink);
+    static void ExtractLinks(PageBuffer &page, const bool &stopFlag, const LazyAnchorSink &sink);
     // The page has ended: an anchor still open is handed on with the text it has.
     static void finish(PageBuffer &page, const AnchorSink &sink);
+    static void finish(PageBuffer &page, const LazyAnchorSink &sink);
 
     // Character references of HTML text, or of an attribute value (where a reference
     // without ";" followed by "=" or a letter or digit stays as written).
@@ -36,6 +42,8 @@ public:
     // The address a browser requests for an href value: blanks and controls at both
     // ends removed, tabs and line breaks inside removed.
     static QString followedAddress(QStringView href);
+    // The same without a copy when nothing is removed, else in `scratch`.
+    static QStringView followedAddress(QStringView href, QString &scratch);
 
     enum class Mode : std::uint8_t { Data, Tag, Comment, BogusComment, RawText, PlainText };
     enum class TagState : std::uint8_t {
@@ -69,6 +77,7 @@ public:
         bool anchorOpen = false;
         QString href;
         QByteArray text;
+        QString decoded; // reused for the text handed on
 
         void shift(qsizetype by)
         {

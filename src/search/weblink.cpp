@@ -1,5 +1,7 @@
 #include "search/weblink.h"
 
+#include "search/textscan.h"
+
 namespace tunetrawl {
 
 namespace {
@@ -20,8 +22,8 @@ bool schemeEndsAt(QStringView text, qsizetype at, QStringView scheme)
 template <class Accept>
 bool anySchemeSeparator(QStringView text, Accept accept)
 {
-    for (qsizetype at = text.indexOf(u':'); at >= 0 && at + 2 < text.size();
-         at = text.indexOf(u':', at + 1))
+    for (qsizetype at = TextScan::indexOf(text, 0, u':'); at >= 0 && at + 2 < text.size();
+         at = TextScan::indexOf(text, at + 1, u':'))
         if (text[at + 1] == u'/' && text[at + 2] == u'/' && accept(at))
             return true;
     return false;
