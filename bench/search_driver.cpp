@@ -1,7 +1,8 @@
 // A whole search in the real main window: the program with real HTTP connections, an
 // engine list of ENGINES engines whose address templates point at a loopback server,
-// one run started as the Search button starts it. Prints the run's wall time in seconds
-// and the number of results once the run has finished, then exits.
+// one run started as the Search button starts it. Prints the run's wall time in seconds,
+// the number of results and the main thread's CPU seconds in the run once it has
+// finished, then exits.
 //
 //   search_driver PORT [ENGINES]      (ENGINES defaults to 22; page k is /page<k>?q=...)
 //
@@ -17,9 +18,23 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <tuple>
 
 using namespace tunetrawl;
+
+namespace {
+
+// CPU time of the calling thread: the search's own work, which a loaded machine
+// stretches in wall time but hardly changes.
+double mainThreadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -49,13 +64,16 @@ int main(int argc, char **argv)
     program.view().setSearchText(QStringLiteral("blue moon"));
 
     QElapsedTimer clock;
+    double cpuAtStart = 0;
     QObject::connect(&program.search(), &SearchRun::finished, &app, [&] {
-        std::printf("%.3f %d\n", double(clock.nsecsElapsed()) / 1e9, program.tree().count());
+        std::printf("%.3f %d %.3f\n", double(clock.nsecsElapsed()) / 1e9, program.tree().count(),
+                    mainThreadSeconds() - cpuAtStart);
         std::fflush(stdout);
         app.quit();
     });
     QTimer::singleShot(0, &app, [&] {
         clock.start();
+        cpuAtStart = mainThreadSeconds();
         program.search().start();
     });
     const int rc = app.exec();
