@@ -61,7 +61,12 @@ bool equalsLower(QByteArrayView bytes, std::string_view lower)
 
 int tagKind(QByteArrayView name)
 {
-    for (size_t k = 0; k < kTagNames.size(); ++k)
+    // Every tag is looked up: the anchor and the names no entry can match are told at once.
+    if (name.size() == 1)
+        return (name[0] | 0x20) == 'a' ? kAnchor : -1;
+    if (name.size() < 3 || name.size() > 9)
+        return -1;
+    for (size_t k = 1; k < kTagNames.size(); ++k)
         if (!kTagNames[k].empty() && equalsLower(name, kTagNames[k]))
             return int(k);
     return -1;
@@ -211,8 +216,14 @@ struct Scan
     void collectText(qsizetype from, qsizetype to)
     {
         constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
-        if (st.anchorOpen && st.text.size() < cap && to > from)
-            st.text.append(p + from, std::min(to - from, cap - st.text.size()));
+        if (st.anchorOpen && st.text.size() < cap && to > from) {
+            // Grown in place: QByteArray::append costs several times more for the short
+            // runs between an anchor's tags.
+            const qsizetype had = st.text.size();
+            const qsizetype add = std::min(to - from, cap - had);
+            st.text.resize(had + add);
+            std::memcpy(st.text.data() + had, p + from, size_t(add));
+        }
     }
 };
 
@@ -287,15 +298,17 @@ namespace {
 void decodeHref(const PageBuffer &b, QByteArrayView raw, QString &href, QString &scratch)
 {
     b.decodeInto(scratch, raw);
-    if (TextScan::indexOf(scratch, 0, u'&') < 0 && TextScan::indexOfAtMost(scratch, 0, u'\r') < 0) {
+    // Carriage returns and NULs are rare: one search rules both out.
+    const bool controls = TextScan::indexOfAtMost(scratch, 0, u'\r') >= 0;
+    if (!controls && TextScan::indexOf(scratch, 0, u'&') < 0) {
         href.swap(scratch);
         return;
     }
-    if (scratch.contains(u'\r')) {
+    if (controls && scratch.contains(u'\r')) {
         scratch.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         scratch.replace(u'\r', u'\n');
     }
-    if (scratch.contains(QChar(0)))
+    if (controls && scratch.contains(QChar(0)))
         scratch.replace(QChar(0), QChar(0xFFFD));
     href.resize(0);
     appendDecodedReferences(href, scratch, true);
