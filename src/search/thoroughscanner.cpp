@@ -126,18 +126,20 @@ bool sameName(QStringView s, std::string_view name)
     return true;
 }
 
-void appendCode(QString &out, char32_t code)
+// Writes the character a reference stands for; returns the end of what it wrote.
+char16_t *writeCode(char16_t *out, char32_t code)
 {
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         code = 0xFFFD;
     else if (code >= 0x80 && code < 0xA0)
         code = kC1[code - 0x80];
     if (QChar::requiresSurrogates(code)) {
-        out += QChar(QChar::highSurrogate(code));
-        out += QChar(QChar::lowSurrogate(code));
+        *out++ = QChar::highSurrogate(code);
+        *out++ = QChar::lowSurrogate(code);
     } else {
-        out += QChar(char16_t(code));
+        *out++ = char16_t(code);
     }
+    return out;
 }
 
 // A named reference at `at` (just after "&"): its code and length, or length 0.
@@ -230,9 +232,21 @@ struct Scan
 void appendDecodedReferences(QString &out, QStringView s, bool inAttribute)
 {
     qsizetype amp = TextScan::indexOf(s, 0, u'&');
+    if (amp < 0) {
+        out.append(s);
+        return;
+    }
+    // No reference is shorter than the characters it stands for (a surrogate pair takes
+    // at least "&#x10000"), so the result fits in s.size(): written in place instead of
+    // appended piece by piece.
+    const qsizetype had = out.size();
+    out.resize(had + s.size());
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data()) + had;
+    char16_t *o = begin;
+    const char16_t *const in = s.utf16();
     qsizetype from = 0;
     while (amp >= 0) {
-        out.append(s.sliced(from, amp - from));
+        o = std::copy(in + from, in + amp, o);
         std::pair<char32_t, qsizetype> ref{0, 0};
         if (amp + 1 < s.size() && s[amp + 1] == u'#') {
             ref = numericReference(s, amp + 2);
@@ -242,15 +256,16 @@ void appendDecodedReferences(QString &out, QStringView s, bool inAttribute)
             ref = namedReference(s, amp + 1, inAttribute);
         }
         if (ref.second == 0) {
-            out.append(u'&');
+            *o++ = u'&';
             from = amp + 1;
         } else {
-            appendCode(out, ref.first);
+            o = writeCode(o, ref.first);
             from = amp + 1 + ref.second;
         }
         amp = TextScan::indexOf(s, from, u'&');
     }
-    out.append(s.sliced(from));
+    o = std::copy(in + from, in + s.size(), o);
+    out.truncate(had + (o - begin));
 }
 
 } // namespace
