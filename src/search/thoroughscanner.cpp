@@ -218,14 +218,9 @@ struct Scan
     void collectText(qsizetype from, qsizetype to)
     {
         constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
-        if (st.anchorOpen && st.text.size() < cap && to > from) {
-            // Grown in place: QByteArray::append costs several times more for the short
-            // runs between an anchor's tags.
-            const qsizetype had = st.text.size();
-            const qsizetype add = std::min(to - from, cap - had);
-            st.text.resize(had + add);
-            std::memcpy(st.text.data() + had, p + from, size_t(add));
-        }
+        const qsizetype had = qsizetype(st.text.size());
+        if (st.anchorOpen && had < cap && to > from)
+            st.text.append(p + from, size_t(std::min(to - from, cap - had)));
     }
 };
 
@@ -338,7 +333,7 @@ public:
     bool mayContain(char c) const override
     {
         // A character reference may stand for any character.
-        const QByteArrayView bytes(m_st.text);
+        const QByteArrayView bytes(m_st.text.data(), qsizetype(m_st.text.size()));
         return m_page.charset() == PageBuffer::Charset::Other || TextScan::indexOf(bytes, 0, c) >= 0
             || TextScan::indexOf(bytes, 0, '&') >= 0;
     }
@@ -349,7 +344,8 @@ public:
             return m_st.decoded;
         constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
         QString &out = m_st.decoded;
-        m_page.decodeInto(out, m_st.text, -1, m_st.text.size() >= cap);
+        const QByteArrayView bytes(m_st.text.data(), qsizetype(m_st.text.size()));
+        m_page.decodeInto(out, bytes, -1, bytes.size() >= cap);
         if (TextScan::indexOf(out, 0, u'&') >= 0)
             out = ThoroughScanner::decodeReferences(out, false);
         out = std::move(out).simplified();
@@ -369,7 +365,7 @@ void emitAnchor(const PageBuffer &b, ThoroughScanner::State &st, const ThoroughS
     st.anchorOpen = false;
     ThoroughText text(b, st);
     sink(st.href, text);
-    st.text.resize(0); // keeps its storage for the next anchor
+    st.text.clear(); // keeps its storage for the next anchor
 }
 
 ThoroughScanner::LazyAnchorSink decodingAll(const ThoroughScanner::AnchorSink &sink)
