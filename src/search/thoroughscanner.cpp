@@ -562,12 +562,13 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
                 scan.collectText(lt, lt + 1);
                 i = lt + 1;
             }
-            if (st.mode == Mode::Tag) {
-                st.tagState = TagState::Name;
-                st.hrefSeen = false;
-                st.attributeIsHref = false;
-            }
-            break;
+            if (st.mode != Mode::Tag)
+                break;
+            st.tagState = TagState::Name;
+            st.hrefSeen = false;
+            st.attributeIsHref = false;
+            // Straight on with the tag: nearly every "<" opens one.
+            [[fallthrough]];
         }
         case Mode::Tag: {
             bool complete = false;
