@@ -173,17 +173,16 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaType(QStringView upperEx
     return lookUpExtension(packed);
 }
 
-QString ResultsTree::withoutTags(QStringView name)
+namespace {
+
+// The cutting of withoutTags into `out`, which has room for the whole name; returns the
+// length written.
+qsizetype cutTags(QStringView name, char16_t *out)
 {
     // Each cut leaves a prefix without "<" or ">", so one pass decides every cut: text
     // is kept up to a "<", which opens a tag when a ">" follows it; a ">" met first, or a
     // "<" without any ">" after it, ends the cutting and the rest stays as it is.
-    // Written straight into the result: it is never longer than the name.
-    if (name.isEmpty())
-        return QStringView(u"").toString();
-    QString result(name.size(), Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(result.data());
-    const char16_t *const start = out;
+    char16_t *const start = out;
     const char16_t *p = name.utf16();
     const qsizetype n = name.size();
     qsizetype i = 0;
@@ -204,10 +203,27 @@ QString ResultsTree::withoutTags(QStringView name)
         i = close + 1;
     }
     std::copy(p + i, p + n, out);
-    const qsizetype length = (out - start) + (n - i);
+    return (out - start) + (n - i);
+}
+
+} // namespace
+
+QString ResultsTree::withoutTags(QStringView name)
+{
+    if (name.isEmpty())
+        return QStringView(u"").toString();
+    // Captions are kept for the whole search and most shrink a lot: a short one is cut on
+    // the stack and allocated once at its final length.
+    constexpr qsizetype kOnStack = 512;
+    if (name.size() <= kOnStack) {
+        char16_t buffer[kOnStack];
+        return QString(reinterpret_cast<const QChar *>(buffer), cutTags(name, buffer));
+    }
+    QString result(name.size(), Qt::Uninitialized);
+    const qsizetype length = cutTags(name, reinterpret_cast<char16_t *>(result.data()));
     result.truncate(length);
-    if (length < n / 2)
-        result.squeeze(); // captions are kept for the whole search
+    if (length < name.size() / 2)
+        result.squeeze();
     return result;
 }
 

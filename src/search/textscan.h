@@ -65,10 +65,21 @@ inline qsizetype indexOf(QByteArrayView text, qsizetype from, char c)
 {
     if (from < 0)
         from = 0;
-    if (from >= text.size())
+    const char *p = text.data();
+    const qsizetype n = text.size();
+#ifdef __SSE2__
+    // The first 64 bytes inline, where most of these searches end; memchr beyond.
+    const __m128i needle = _mm_set1_epi8(c);
+    for (const qsizetype stop = from + 64; from + 16 <= n && from < stop; from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + from));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, needle))))
+            return from + std::countr_zero(mask);
+    }
+#endif
+    if (from >= n)
         return -1;
-    const void *hit = std::memchr(text.data() + from, c, size_t(text.size() - from));
-    return hit ? static_cast<const char *>(hit) - text.data() : -1;
+    const void *hit = std::memchr(p + from, c, size_t(n - from));
+    return hit ? static_cast<const char *>(hit) - p : -1;
 }
 
 // Index of the first position i at or after `from` (and at least 1) where text[i] is

@@ -61,7 +61,12 @@ bool equalsLower(QByteArrayView bytes, std::string_view lower)
 
 int tagKind(QByteArrayView name)
 {
-    for (size_t k = 0; k < kTagNames.size(); ++k)
+    // Every tag is looked up: the anchor and the names no entry can match are told at once.
+    if (name.size() == 1)
+        return (name[0] | 0x20) == 'a' ? kAnchor : -1;
+    if (name.size() < 3 || name.size() > 9)
+        return -1;
+    for (size_t k = 1; k < kTagNames.size(); ++k)
         if (!kTagNames[k].empty() && equalsLower(name, kTagNames[k]))
             return int(k);
     return -1;
@@ -121,18 +126,20 @@ bool sameName(QStringView s, std::string_view name)
     return true;
 }
 
-void appendCode(QString &out, char32_t code)
+// Writes the character a reference stands for; returns the end of what it wrote.
+char16_t *writeCode(char16_t *out, char32_t code)
 {
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         code = 0xFFFD;
     else if (code >= 0x80 && code < 0xA0)
         code = kC1[code - 0x80];
     if (QChar::requiresSurrogates(code)) {
-        out += QChar(QChar::highSurrogate(code));
-        out += QChar(QChar::lowSurrogate(code));
+        *out++ = QChar::highSurrogate(code);
+        *out++ = QChar::lowSurrogate(code);
     } else {
-        out += QChar(char16_t(code));
+        *out++ = char16_t(code);
     }
+    return out;
 }
 
 // A named reference at `at` (just after "&"): its code and length, or length 0.
@@ -211,17 +218,30 @@ struct Scan
     void collectText(qsizetype from, qsizetype to)
     {
         constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
-        if (st.anchorOpen && st.text.size() < cap && to > from)
-            st.text.append(p + from, std::min(to - from, cap - st.text.size()));
+        const qsizetype had = qsizetype(st.text.size());
+        if (st.anchorOpen && had < cap && to > from)
+            st.text.append(p + from, size_t(std::min(to - from, cap - had)));
     }
 };
 
 void appendDecodedReferences(QString &out, QStringView s, bool inAttribute)
 {
     qsizetype amp = TextScan::indexOf(s, 0, u'&');
+    if (amp < 0) {
+        out.append(s);
+        return;
+    }
+    // No reference is shorter than the characters it stands for (a surrogate pair takes
+    // at least "&#x10000"), so the result fits in s.size(): written in place instead of
+    // appended piece by piece.
+    const qsizetype had = out.size();
+    out.resize(had + s.size());
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data()) + had;
+    char16_t *o = begin;
+    const char16_t *const in = s.utf16();
     qsizetype from = 0;
     while (amp >= 0) {
-        out.append(s.sliced(from, amp - from));
+        o = std::copy(in + from, in + amp, o);
         std::pair<char32_t, qsizetype> ref{0, 0};
         if (amp + 1 < s.size() && s[amp + 1] == u'#') {
             ref = numericReference(s, amp + 2);
@@ -231,15 +251,16 @@ void appendDecodedReferences(QString &out, QStringView s, bool inAttribute)
             ref = namedReference(s, amp + 1, inAttribute);
         }
         if (ref.second == 0) {
-            out.append(u'&');
+            *o++ = u'&';
             from = amp + 1;
         } else {
-            appendCode(out, ref.first);
+            o = writeCode(o, ref.first);
             from = amp + 1 + ref.second;
         }
         amp = TextScan::indexOf(s, from, u'&');
     }
-    out.append(s.sliced(from));
+    o = std::copy(in + from, in + s.size(), o);
+    out.truncate(had + (o - begin));
 }
 
 } // namespace
@@ -287,15 +308,17 @@ namespace {
 void decodeHref(const PageBuffer &b, QByteArrayView raw, QString &href, QString &scratch)
 {
     b.decodeInto(scratch, raw);
-    if (TextScan::indexOf(scratch, 0, u'&') < 0 && TextScan::indexOfAtMost(scratch, 0, u'\r') < 0) {
+    // Carriage returns and NULs are rare: one search rules both out.
+    const bool controls = TextScan::indexOfAtMost(scratch, 0, u'\r') >= 0;
+    if (!controls && TextScan::indexOf(scratch, 0, u'&') < 0) {
         href.swap(scratch);
         return;
     }
-    if (scratch.contains(u'\r')) {
+    if (controls && scratch.contains(u'\r')) {
         scratch.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         scratch.replace(u'\r', u'\n');
     }
-    if (scratch.contains(QChar(0)))
+    if (controls && scratch.contains(QChar(0)))
         scratch.replace(QChar(0), QChar(0xFFFD));
     href.resize(0);
     appendDecodedReferences(href, scratch, true);
@@ -310,7 +333,7 @@ public:
     bool mayContain(char c) const override
     {
         // A character reference may stand for any character.
-        const QByteArrayView bytes(m_st.text);
+        const QByteArrayView bytes(m_st.text.data(), qsizetype(m_st.text.size()));
         return m_page.charset() == PageBuffer::Charset::Other || TextScan::indexOf(bytes, 0, c) >= 0
             || TextScan::indexOf(bytes, 0, '&') >= 0;
     }
@@ -321,7 +344,8 @@ public:
             return m_st.decoded;
         constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
         QString &out = m_st.decoded;
-        m_page.decodeInto(out, m_st.text, -1, m_st.text.size() >= cap);
+        const QByteArrayView bytes(m_st.text.data(), qsizetype(m_st.text.size()));
+        m_page.decodeInto(out, bytes, -1, bytes.size() >= cap);
         if (TextScan::indexOf(out, 0, u'&') >= 0)
             out = ThoroughScanner::decodeReferences(out, false);
         out = std::move(out).simplified();
@@ -341,7 +365,7 @@ void emitAnchor(const PageBuffer &b, ThoroughScanner::State &st, const ThoroughS
     st.anchorOpen = false;
     ThoroughText text(b, st);
     sink(st.href, text);
-    st.text.resize(0); // keeps its storage for the next anchor
+    st.text.clear(); // keeps its storage for the next anchor
 }
 
 ThoroughScanner::LazyAnchorSink decodingAll(const ThoroughScanner::AnchorSink &sink)
@@ -538,12 +562,13 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
                 scan.collectText(lt, lt + 1);
                 i = lt + 1;
             }
-            if (st.mode == Mode::Tag) {
-                st.tagState = TagState::Name;
-                st.hrefSeen = false;
-                st.attributeIsHref = false;
-            }
-            break;
+            if (st.mode != Mode::Tag)
+                break;
+            st.tagState = TagState::Name;
+            st.hrefSeen = false;
+            st.attributeIsHref = false;
+            // Straight on with the tag: nearly every "<" opens one.
+            [[fallthrough]];
         }
         case Mode::Tag: {
             bool complete = false;

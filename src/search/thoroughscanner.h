@@ -2,12 +2,12 @@
 
 #include "search/anchortext.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace tunetrawl {
 
@@ -76,7 +76,9 @@ public:
 
         bool anchorOpen = false;
         QString href;
-        QByteArray text;
+        // The anchor's text as the page wrote it. A std::string: appending the short runs
+        // between an anchor's tags to a QByteArray costs several times more.
+        std::string text;
         QString decoded; // reused for the text handed on
 
         void shift(qsizetype by)
