@@ -10,6 +10,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tunetrawl {
 
 namespace {
@@ -23,14 +27,15 @@ enum : std::uint8_t {
     kAttrEnd = 4,  // ends an attribute name: space, "/", ">", "="
     kValueEnd = 8, // ends an unquoted value: space, ">"
     kAlpha = 16,
+    kSkipped = 32, // skipped before an attribute: space, "/"
 };
 
 constexpr std::array<std::uint8_t, 256> makeClasses()
 {
     std::array<std::uint8_t, 256> c{};
     for (const unsigned char s : {'\t', '\n', '\f', '\r', ' '})
-        c[s] = kSpace | kNameEnd | kAttrEnd | kValueEnd;
-    c['/'] = kNameEnd | kAttrEnd;
+        c[s] = kSpace | kNameEnd | kAttrEnd | kValueEnd | kSkipped;
+    c['/'] = kNameEnd | kAttrEnd | kSkipped;
     c['>'] = kNameEnd | kAttrEnd | kValueEnd;
     c['='] = kAttrEnd;
     for (int l = 'a'; l <= 'z'; ++l)
@@ -61,15 +66,22 @@ bool equalsLower(QByteArrayView bytes, std::string_view lower)
 
 int tagKind(QByteArrayView name)
 {
-    // Every tag is looked up: the anchor and the names no entry can match are told at once.
+    // Every tag is looked up: the anchor and the names no entry can match are told at once,
+    // the rest by their first letter.
     if (name.size() == 1)
         return (name[0] | 0x20) == 'a' ? kAnchor : -1;
     if (name.size() < 3 || name.size() > 9)
         return -1;
-    for (size_t k = 1; k < kTagNames.size(); ++k)
-        if (!kTagNames[k].empty() && equalsLower(name, kTagNames[k]))
-            return int(k);
-    return -1;
+    const auto entry = [&](int k) { return equalsLower(name, kTagNames[size_t(k)]) ? k : -1; };
+    switch (name[0] | 0x20) {
+    case 'p': return entry(kPlainText);
+    case 's': return name.size() == 6 ? entry(kScript) : entry(3);
+    case 'x': return entry(4);
+    case 'i': return entry(5);
+    case 'n': return name.size() == 7 ? entry(6) : entry(7);
+    case 't': return name.size() == 8 ? entry(8) : entry(9);
+    default: return -1;
+    }
 }
 
 // The Latin-1 entity names, U+00A0 on; each may stand without its ";".
@@ -304,9 +316,48 @@ QStringView ThoroughScanner::followedAddress(QStringView href, QString &scratch)
 
 namespace {
 
+// Widens `raw` into `out` when every byte is ASCII above '\r' and none is '&', as nearly
+// every address is: nothing to replace, trim or decode then.
+bool widenPlainAddress(QByteArrayView raw, QString &out)
+{
+    const char *s = raw.data();
+    const qsizetype n = raw.size();
+    out.resize(n);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i low = _mm_set1_epi8(0x0E);
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i zero = _mm_setzero_si128();
+    const auto block = [&](qsizetype at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
+        // Signed: bytes beyond ASCII are below 0x0E too.
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, amp))))
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + at), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + at + 8), _mm_unpackhi_epi8(v, zero));
+        return true;
+    };
+    for (; i + 16 <= n; i += 16)
+        if (!block(i))
+            return false;
+    if (i < n && n >= 16)
+        return block(n - 16); // the last sixteen, overlapping what is done
+#endif
+    for (; i < n; ++i) {
+        const auto c = static_cast<signed char>(s[i]);
+        if (c < 0x0E || c == '&')
+            return false;
+        o[i] = char16_t(c);
+    }
+    return true;
+}
+
 // The href value into st.href; `scratch` is reused.
 void decodeHref(const PageBuffer &b, QByteArrayView raw, QString &href, QString &scratch)
 {
+    if (b.charset() != PageBuffer::Charset::Other && widenPlainAddress(raw, href))
+        return;
     b.decodeInto(scratch, raw);
     // Carriage returns and NULs are rare: one search rules both out.
     const bool controls = TextScan::indexOfAtMost(scratch, 0, u'\r') >= 0;
@@ -322,6 +373,48 @@ void decodeHref(const PageBuffer &b, QByteArrayView raw, QString &href, QString 
         scratch.replace(QChar(0), QChar(0xFFFD));
     href.resize(0);
     appendDecodedReferences(href, scratch, true);
+}
+
+enum : std::uint8_t { kPlain, kBlank, kOther };
+
+constexpr std::array<std::uint8_t, 256> makeTextClasses()
+{
+    std::array<std::uint8_t, 256> c{};
+    for (size_t k = 0x80; k < 256; ++k)
+        c[k] = kOther;
+    c['&'] = kOther;
+    // The blanks of QChar::isSpace() within ASCII.
+    for (const unsigned char b : {'\t', '\n', '\v', '\f', '\r', ' '})
+        c[b] = kBlank;
+    return c;
+}
+constexpr std::array<std::uint8_t, 256> kTextClass = makeTextClasses();
+
+// Plain ASCII text, nearly every anchor's: widened and its blanks collapsed in one pass,
+// as simplified() after decoding would. False when a byte needs the full decoding (a
+// reference or a character beyond ASCII) before the result is complete.
+bool simplifiedAscii(std::string_view raw, QString &out)
+{
+    if (raw.size() > size_t(ThoroughScanner::kMaxAnchorText))
+        return false;
+    out.resize(qsizetype(raw.size()));
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *o = begin;
+    bool blank = true; // blanks at the start are dropped
+    for (const char ch : raw) {
+        const std::uint8_t k = kTextClass[static_cast<unsigned char>(ch)];
+        if (k == kOther)
+            return false;
+        // Every blank is written as one " ", kept only when a non-blank went before.
+        const bool b = k == kBlank;
+        *o = b ? u' ' : char16_t(ch);
+        o += !(b && blank);
+        blank = b;
+    }
+    if (blank && o != begin)
+        --o;
+    out.truncate(o - begin);
+    return true;
 }
 
 // The text of the anchor being handed on, decoded when asked for.
@@ -342,6 +435,10 @@ public:
     {
         if (m_decoded)
             return m_st.decoded;
+        if (m_page.charset() != PageBuffer::Charset::Other && simplifiedAscii(m_st.text, m_st.decoded)) {
+            m_decoded = true;
+            return m_st.decoded;
+        }
         constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
         QString &out = m_st.decoded;
         const QByteArrayView bytes(m_st.text.data(), qsizetype(m_st.text.size()));
@@ -371,6 +468,103 @@ void emitAnchor(const PageBuffer &b, ThoroughScanner::State &st, const ThoroughS
 ThoroughScanner::LazyAnchorSink decodingAll(const ThoroughScanner::AnchorSink &sink)
 {
     return [&sink](QStringView address, AnchorText &text) { sink(address, text.text()); };
+}
+
+// A tag read whole: what the state machine below finds, without its per-byte dispatch
+// and with nothing to keep, for a tag that ends before the bytes do.
+struct WholeTag
+{
+    int kind = -1;
+    bool hrefSeen = false;
+    qsizetype hrefStart = 0;
+    qsizetype hrefEnd = 0;
+    qsizetype end = 0; // the ">"
+};
+
+// The tag whose name begins at `at`, if its ">" is among the n bytes; else false, and
+// the state machine reads it (once, resumably) instead.
+bool readWholeTag(const char *p, qsizetype n, qsizetype at, bool endTag, WholeTag &t)
+{
+    qsizetype i = at;
+    while (i < n && !is(p[i], kNameEnd))
+        ++i;
+    if (i == n)
+        return false;
+    t.kind = tagKind(QByteArrayView(p + at, i - at));
+    const bool wantHref = !endTag && t.kind == kAnchor;
+    bool isHref = false;
+    qsizetype attribute = i;
+    for (;;) {
+        // Before an attribute.
+        for (;; ++i) {
+            if (i == n)
+                return false;
+            if (!is(p[i], kSkipped))
+                break;
+        }
+        if (p[i] == '>')
+            break;
+        attribute = i++;
+    attributeName:
+        while (i < n && !is(p[i], kAttrEnd))
+            ++i;
+        if (i == n)
+            return false;
+        isHref = wantHref && !t.hrefSeen && equalsLower(QByteArrayView(p + attribute, i - attribute), "href");
+        if (isHref) {
+            t.hrefSeen = true;
+            t.hrefStart = t.hrefEnd = i;
+        }
+        // After the name.
+        while (i < n && is(p[i], kSpace))
+            ++i;
+        if (i == n)
+            return false;
+        if (p[i] == '/') {
+            ++i;
+            continue;
+        }
+        if (p[i] == '>')
+            break;
+        if (p[i] != '=') {
+            attribute = i++;
+            goto attributeName;
+        }
+        // The value.
+        ++i;
+        while (i < n && is(p[i], kSpace))
+            ++i;
+        if (i == n)
+            return false;
+        if (p[i] == '>')
+            break;
+        if (p[i] == '"' || p[i] == '\'') {
+            const qsizetype close = TextScan::indexOf(QByteArrayView(p, n), i + 1, p[i]);
+            if (close < 0)
+                return false;
+            if (isHref) {
+                t.hrefStart = i + 1;
+                t.hrefEnd = close;
+            }
+            i = close + 1;
+            if (i == n)
+                return false;
+            if (is(p[i], kSkipped))
+                ++i;
+            continue;
+        }
+        const qsizetype value = i;
+        while (i < n && !is(p[i], kValueEnd))
+            ++i;
+        if (i == n)
+            return false;
+        if (isHref) {
+            t.hrefStart = value;
+            t.hrefEnd = i;
+        }
+    }
+    t.end = i;
+    return true;
 }
 
 // "<script" or "</script" (with `slash`) and a delimiter at `at`.
@@ -444,6 +638,27 @@ bool scriptText(ThoroughScanner::State &st, const char *p, qsizetype n, qsizetyp
         }
     }
     return true;
+}
+
+// The tag st describes has ended: an anchor handed on or begun, raw text entered.
+void tagEnded(const PageBuffer &b, const char *p, QString &addressScratch, ThoroughScanner::State &st,
+              const ThoroughScanner::LazyAnchorSink &sink)
+{
+    st.mode = Mode::Data;
+    if (st.tagKind == kAnchor) {
+        if (st.anchorOpen)
+            emitAnchor(b, st, sink);
+        if (!st.endTag && st.hrefSeen) {
+            decodeHref(b, QByteArrayView(p + st.hrefStart, st.hrefEnd - st.hrefStart), st.href, addressScratch);
+            st.anchorOpen = true;
+        }
+    } else if (!st.endTag && st.tagKind == kPlainText) {
+        st.mode = Mode::PlainText;
+    } else if (!st.endTag && st.tagKind > kPlainText) {
+        st.mode = Mode::RawText;
+        st.rawKind = st.tagKind;
+        st.scriptEscape = 0;
+    }
 }
 
 } // namespace
@@ -564,6 +779,15 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
             }
             if (st.mode != Mode::Tag)
                 break;
+            if (WholeTag t; readWholeTag(p, n, i, st.endTag, t)) {
+                st.tagKind = t.kind;
+                st.hrefSeen = t.hrefSeen;
+                st.hrefStart = t.hrefStart;
+                st.hrefEnd = t.hrefEnd;
+                i = t.end + 1;
+                tagEnded(b, p, b.m_addressScratch, st, sink);
+                break;
+            }
             st.tagState = TagState::Name;
             st.hrefSeen = false;
             st.attributeIsHref = false;
@@ -673,22 +897,7 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
             if (!complete)
                 break; // i == n: the tag continues in the next chunk
             ++i; // the ">"
-            st.mode = Mode::Data;
-            if (st.tagKind == kAnchor) {
-                if (st.anchorOpen)
-                    emitAnchor(b, st, sink);
-                if (!st.endTag && st.hrefSeen) {
-                    decodeHref(b, QByteArrayView(p + st.hrefStart, st.hrefEnd - st.hrefStart), st.href,
-                               b.m_addressScratch);
-                    st.anchorOpen = true;
-                }
-            } else if (!st.endTag && st.tagKind == kPlainText) {
-                st.mode = Mode::PlainText;
-            } else if (!st.endTag && st.tagKind > kPlainText) {
-                st.mode = Mode::RawText;
-                st.rawKind = st.tagKind;
-                st.scriptEscape = 0;
-            }
+            tagEnded(b, p, b.m_addressScratch, st, sink);
             break;
         }
         }
