@@ -425,10 +425,14 @@ public:
 
     bool mayContain(char c) const override
     {
-        // A character reference may stand for any character.
-        const QByteArrayView bytes(m_st.text.data(), qsizetype(m_st.text.size()));
-        return m_page.charset() == PageBuffer::Charset::Other || TextScan::indexOf(bytes, 0, c) >= 0
-            || TextScan::indexOf(bytes, 0, '&') >= 0;
+        // A character reference may stand for any character. Anchor texts are short:
+        // one plain pass looks for both.
+        if (m_page.charset() == PageBuffer::Charset::Other)
+            return true;
+        for (const char b : m_st.text)
+            if (b == c || b == '&')
+                return true;
+        return false;
     }
 
     QStringView text() override
@@ -731,8 +735,9 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
             break;
         }
         case Mode::Data: {
-            const void *hit = std::memchr(p + i, '<', size_t(n - i));
-            const qsizetype lt = hit ? static_cast<const char *>(hit) - p : n;
+            qsizetype lt = TextScan::indexOf(QByteArrayView(p, n), i, '<');
+            if (lt < 0)
+                lt = n;
             scan.collectText(i, lt);
             if (lt + 2 >= n) {
                 // What follows the "<" decides; wait for it.
