@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -316,40 +317,68 @@ QStringView ThoroughScanner::followedAddress(QStringView href, QString &scratch)
 
 namespace {
 
-// Widens `raw` into `out` when every byte is ASCII above '\r' and none is '&', as nearly
-// every address is: nothing to replace, trim or decode then.
+// Widens `raw` into `out` when every byte is ASCII above '\r' and its only references
+// are "&amp;", as nearly every address is: nothing to replace, trim or look up then.
 bool widenPlainAddress(QByteArrayView raw, QString &out)
 {
     const char *s = raw.data();
     const qsizetype n = raw.size();
     out.resize(n);
-    char16_t *o = reinterpret_cast<char16_t *>(out.data());
-    qsizetype i = 0;
+    char16_t *const o = reinterpret_cast<char16_t *>(out.data());
+    qsizetype i = 0; // read
+    qsizetype w = 0; // written: behind i after an "&amp;"
 #ifdef __SSE2__
     const __m128i low = _mm_set1_epi8(0x0E);
     const __m128i amp = _mm_set1_epi8('&');
     const __m128i zero = _mm_setzero_si128();
-    const auto block = [&](qsizetype at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
-        // Signed: bytes beyond ASCII are below 0x0E too.
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, amp))))
-            return false;
+    const auto store = [&](qsizetype at, __m128i v) {
         _mm_storeu_si128(reinterpret_cast<__m128i *>(o + at), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(o + at + 8), _mm_unpackhi_epi8(v, zero));
-        return true;
     };
-    for (; i + 16 <= n; i += 16)
-        if (!block(i))
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        // Signed: bytes beyond ASCII are below 0x0E too.
+        const unsigned bad =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, amp))));
+        store(w, v); // w + 16 <= i + 16 <= n
+        if (!bad) {
+            i += 16;
+            w += 16;
+            continue;
+        }
+        const int k = std::countr_zero(bad);
+        i += k;
+        w += k;
+        if (s[i] != '&' || n - i < 5 || std::memcmp(s + i, "&amp;", 5) != 0)
             return false;
-    if (i < n && n >= 16)
-        return block(n - 16); // the last sixteen, overlapping what is done
-#endif
-    for (; i < n; ++i) {
-        const auto c = static_cast<signed char>(s[i]);
-        if (c < 0x0E || c == '&')
-            return false;
-        o[i] = char16_t(c);
+        o[w++] = u'&';
+        i += 5;
     }
+    if (i < n && w == i && n >= 16) {
+        // The last sixteen, overlapping what is done.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + n - 16));
+        if (!_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, amp)))) {
+            store(n - 16, v);
+            return true;
+        }
+    }
+#endif
+    while (i < n) {
+        const auto c = static_cast<signed char>(s[i]);
+        if (c == '&') {
+            if (n - i < 5 || std::memcmp(s + i, "&amp;", 5) != 0)
+                return false;
+            o[w++] = u'&';
+            i += 5;
+            continue;
+        }
+        if (c < 0x0E)
+            return false;
+        o[w++] = char16_t(c);
+        ++i;
+    }
+    if (w < n)
+        out.truncate(w);
     return true;
 }
 
@@ -397,11 +426,37 @@ bool simplifiedAscii(std::string_view raw, QString &out)
 {
     if (raw.size() > size_t(ThoroughScanner::kMaxAnchorText))
         return false;
-    out.resize(qsizetype(raw.size()));
+    const char *const s = raw.data();
+    const qsizetype n = qsizetype(raw.size());
+    out.resize(n);
     char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
     char16_t *o = begin;
     bool blank = true; // blanks at the start are dropped
-    for (const char ch : raw) {
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight bytes at a time while they are words and single blanks ' ' between them.
+    const __m128i above = _mm_set1_epi8(0x20);
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
+        // Signed: bytes beyond ASCII compare below ' ' too.
+        const __m128i spaces = _mm_cmpeq_epi8(v, space);
+        const unsigned special = unsigned(_mm_movemask_epi8(
+                                     _mm_or_si128(_mm_andnot_si128(spaces, _mm_cmplt_epi8(v, above)),
+                                                  _mm_cmpeq_epi8(v, amp))))
+            & 0xFF;
+        const unsigned blanks = unsigned(_mm_movemask_epi8(spaces)) & 0xFF;
+        if (special || (blanks & (blanks << 1)) || (blank && (blanks & 1)))
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(v, zero));
+        o += 8;
+        blank = blanks >> 7;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char ch = s[i];
         const std::uint8_t k = kTextClass[static_cast<unsigned char>(ch)];
         if (k == kOther)
             return false;

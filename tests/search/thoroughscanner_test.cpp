@@ -132,6 +132,32 @@ TEST(ThoroughScanner, CharacterReferences)
     EXPECT_EQ(ThoroughScanner::followedAddress(u" \thttp://h/a\nb.mp3 \r\n"), u"http://h/ab.mp3");
 }
 
+// Texts and addresses that are plain ASCII go a quicker way than the rest: both ways
+// give what decoding and simplifying the whole text gives, whichever byte the blanks,
+// references and other characters fall on.
+TEST(ThoroughScanner, PlainAndDecodedTextsAgree)
+{
+    const QList<QByteArray> pieces{
+        " ", "  ", "\t", "\v", "\r\n", " x", "x ", "&amp;", "&amp", "&ampx;", "&lt;", "&nbsp;",
+        "\xc3\xa9", "\x01", "a b", "a  b", " \n ",
+    };
+    const QByteArray filler = "abcdefghijklmnopqrstuvwxyz";
+    for (int at = 0; at <= 18; ++at) {
+        for (const QByteArray &piece : pieces) {
+            for (const QByteArray &after : {QByteArray(), QByteArray("tail"), QByteArray(" end "), QByteArray(" and a longer tail")}) {
+                const QByteArray raw = filler.left(at) + piece + after;
+                QString href = QString::fromUtf8(raw);
+                href.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                const QString text = ThoroughScanner::decodeReferences(QString::fromUtf8(raw), false).simplified();
+                const QList<Anchor> found = scan("<a href=\"" + raw + "\">" + raw + "</a>");
+                ASSERT_EQ(found.size(), 1) << raw.constData();
+                EXPECT_EQ(found[0].address, ThoroughScanner::decodeReferences(href, true)) << raw.constData();
+                EXPECT_EQ(found[0].text, text) << raw.constData();
+            }
+        }
+    }
+}
+
 // Every style with comments, scripts and multi-byte text around it, cut in two at
 // every byte: the same anchors, and the unconsumed rest stays small.
 TEST(ThoroughScanner, EveryCutFindsWhatTheWholePageFinds)
