@@ -29,6 +29,7 @@ enum : std::uint8_t {
     kValueEnd = 8, // ends an unquoted value: space, ">"
     kAlpha = 16,
     kSkipped = 32, // skipped before an attribute: space, "/"
+    kRawFirst = 64, // begins the name of a raw-text element
 };
 
 constexpr std::array<std::uint8_t, 256> makeClasses()
@@ -41,6 +42,8 @@ constexpr std::array<std::uint8_t, 256> makeClasses()
     c['='] = kAttrEnd;
     for (int l = 'a'; l <= 'z'; ++l)
         c[size_t(l)] = c[size_t(l - 32)] = kAlpha;
+    for (const int l : {'p', 's', 'x', 'i', 'n', 't'})
+        c[size_t(l)] = c[size_t(l - 32)] = kAlpha | kRawFirst;
     return c;
 }
 constexpr std::array<std::uint8_t, 256> kClass = makeClasses();
@@ -65,14 +68,8 @@ bool equalsLower(QByteArrayView bytes, std::string_view lower)
     return true;
 }
 
-int tagKind(QByteArrayView name)
+int rawTextKind(QByteArrayView name)
 {
-    // Every tag is looked up: the anchor and the names no entry can match are told at once,
-    // the rest by their first letter.
-    if (name.size() == 1)
-        return (name[0] | 0x20) == 'a' ? kAnchor : -1;
-    if (name.size() < 3 || name.size() > 9)
-        return -1;
     const auto entry = [&](int k) { return equalsLower(name, kTagNames[size_t(k)]) ? k : -1; };
     switch (name[0] | 0x20) {
     case 'p': return entry(kPlainText);
@@ -83,6 +80,17 @@ int tagKind(QByteArrayView name)
     case 't': return name.size() == 8 ? entry(8) : entry(9);
     default: return -1;
     }
+}
+
+// Every tag is looked up: the anchor and the names no entry can match are told at once,
+// inline; the rest by their first letter.
+inline int tagKind(QByteArrayView name)
+{
+    if (name.size() == 1)
+        return (name[0] | 0x20) == 'a' ? kAnchor : -1;
+    if (name.size() < 3 || name.size() > 9 || !is(name[0], kRawFirst))
+        return -1;
+    return rawTextKind(name);
 }
 
 // The Latin-1 entity names, U+00A0 on; each may stand without its ";".
@@ -428,6 +436,38 @@ bool simplifiedAscii(std::string_view raw, QString &out)
         return false;
     const char *const s = raw.data();
     const qsizetype n = qsizetype(raw.size());
+#ifdef __SSE2__
+    const __m128i above = _mm_set1_epi8(0x20);
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i zero = _mm_setzero_si128();
+    if (n <= 16) {
+        // Most texts: words and single blanks ' ' between them, read in one step from a
+        // padded copy. A blank at either end is dropped.
+        char padded[16] = {};
+        std::memcpy(padded, s, size_t(n));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(padded));
+        const unsigned valid = (1u << n) - 1;
+        const __m128i spaces = _mm_cmpeq_epi8(v, space);
+        const unsigned blanks = unsigned(_mm_movemask_epi8(spaces)) & valid;
+        const unsigned special = unsigned(_mm_movemask_epi8(
+                                     _mm_or_si128(_mm_andnot_si128(spaces, _mm_cmplt_epi8(v, above)),
+                                                  _mm_cmpeq_epi8(v, amp))))
+            & valid;
+        if (!special && !(blanks & (blanks >> 1))) {
+            const qsizetype from = blanks & 1;
+            const qsizetype to = n > 0 && (blanks >> (n - 1)) & 1 ? n - 1 : n;
+            out.resize(std::max<qsizetype>(0, to - from));
+            if (to > from) {
+                char16_t wide[16];
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(wide), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(wide + 8), _mm_unpackhi_epi8(v, zero));
+                std::memcpy(static_cast<void *>(out.data()), wide + from, size_t(to - from) * sizeof(char16_t));
+            }
+            return true;
+        }
+    }
+#endif
     out.resize(n);
     char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
     char16_t *o = begin;
@@ -435,10 +475,6 @@ bool simplifiedAscii(std::string_view raw, QString &out)
     qsizetype i = 0;
 #ifdef __SSE2__
     // Eight bytes at a time while they are words and single blanks ' ' between them.
-    const __m128i above = _mm_set1_epi8(0x20);
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i zero = _mm_setzero_si128();
     for (; i + 8 <= n; i += 8) {
         const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
         // Signed: bytes beyond ASCII compare below ' ' too.
@@ -845,7 +881,10 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
                 st.hrefStart = t.hrefStart;
                 st.hrefEnd = t.hrefEnd;
                 i = t.end + 1;
-                tagEnded(b, p, b.m_addressScratch, st, sink);
+                if (t.kind < 0)
+                    st.mode = Mode::Data; // most tags change nothing
+                else
+                    tagEnded(b, p, b.m_addressScratch, st, sink);
                 break;
             }
             st.tagState = TagState::Name;
