@@ -508,6 +508,36 @@ bool simplifiedAscii(std::string_view raw, QString &out)
     return true;
 }
 
+// Whether `s` holds `a` or `b`. Anchor texts are short: sixteen bytes a step, the last
+// sixteen overlapping, and a shorter text from a padded copy.
+bool containsEither(std::string_view s, char a, char b)
+{
+    const size_t n = s.size();
+#ifdef __SSE2__
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    const auto hit = [&](const char *at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
+    };
+    if (n < 16) {
+        char pad = 0;
+        while (pad == a || pad == b)
+            ++pad;
+        char padded[16];
+        std::memset(padded, pad, sizeof padded);
+        std::memcpy(padded, s.data(), n);
+        return hit(padded);
+    }
+    for (size_t i = 0; i + 16 <= n; i += 16)
+        if (hit(s.data() + i))
+            return true;
+    return hit(s.data() + n - 16);
+#else
+    return s.find(a) != std::string_view::npos || s.find(b) != std::string_view::npos;
+#endif
+}
+
 // The text of the anchor being handed on, decoded when asked for.
 class ThoroughText final : public AnchorText
 {
@@ -516,14 +546,8 @@ public:
 
     bool mayContain(char c) const override
     {
-        // A character reference may stand for any character. Anchor texts are short:
-        // one plain pass looks for both.
-        if (m_page.charset() == PageBuffer::Charset::Other)
-            return true;
-        for (const char b : m_st.text)
-            if (b == c || b == '&')
-                return true;
-        return false;
+        // A character reference may stand for any character.
+        return m_page.charset() == PageBuffer::Charset::Other || containsEither(m_st.text, c, '&');
     }
 
     QStringView text() override

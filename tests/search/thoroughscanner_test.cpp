@@ -158,6 +158,34 @@ TEST(ThoroughScanner, PlainAndDecodedTextsAgree)
     }
 }
 
+// The results tree asks whether a text may hold a character before decoding it: never
+// "no" for a text that holds it, wherever it stands.
+TEST(ThoroughScanner, TextMayContainWhatItHolds)
+{
+    const QByteArray filler = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH";
+    for (int length = 0; length <= 40; ++length) {
+        for (int at = -1; at < length; ++at) {
+            QByteArray text = filler.left(length);
+            if (at >= 0)
+                text[at] = '@';
+            for (const QByteArray &written : {text, text + "&#64;"}) {
+                PageBuffer page;
+                page.append(QByteArrayView("<a href=x>" + written + "</a>"));
+                int anchors = 0;
+                const bool stop = false;
+                ThoroughScanner::ExtractLinks(page, stop, [&](QStringView, AnchorText &t) {
+                    ++anchors;
+                    const bool may = t.mayContain('@');
+                    const bool holds = t.text().contains(u'@');
+                    EXPECT_TRUE(may || !holds) << written.constData();
+                    EXPECT_TRUE(may == holds || written.contains('&')) << written.constData();
+                });
+                EXPECT_EQ(anchors, 1);
+            }
+        }
+    }
+}
+
 // Every style with comments, scripts and multi-byte text around it, cut in two at
 // every byte: the same anchors, and the unconsumed rest stays small.
 TEST(ThoroughScanner, EveryCutFindsWhatTheWholePageFinds)
