@@ -930,10 +930,12 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
                     }
                     break;
                 case TagState::BeforeAttribute:
+                    while (i < n && is(p[i], kSkipped))
+                        ++i;
+                    if (i == n)
+                        break;
                     if (p[i] == '>') {
                         complete = true;
-                    } else if (is(p[i], kSpace) || p[i] == '/') {
-                        ++i;
                     } else {
                         st.attributeStart = i++;
                         st.tagState = TagState::AttributeName;
@@ -954,9 +956,11 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
                     }
                     break;
                 case TagState::AfterAttributeName:
-                    if (is(p[i], kSpace)) {
+                    while (i < n && is(p[i], kSpace))
                         ++i;
-                    } else if (p[i] == '/') {
+                    if (i == n)
+                        break;
+                    if (p[i] == '/') {
                         ++i;
                         st.tagState = TagState::BeforeAttribute;
                     } else if (p[i] == '=') {
@@ -970,9 +974,12 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
                     }
                     break;
                 case TagState::BeforeValue:
-                    if (is(p[i], kSpace)) {
+                    // Blanks in a run: a page may put millions here.
+                    while (i < n && is(p[i], kSpace))
                         ++i;
-                    } else if (p[i] == '"' || p[i] == '\'') {
+                    if (i == n)
+                        break;
+                    if (p[i] == '"' || p[i] == '\'') {
                         st.tagState = p[i] == '"' ? TagState::DoubleQuoted : TagState::SingleQuoted;
                         st.valueStart = ++i;
                     } else if (p[i] == '>') {
