@@ -327,12 +327,11 @@ namespace {
 
 // Widens `raw` into `out` when every byte is ASCII above '\r' and its only references
 // are "&amp;", as nearly every address is: nothing to replace, trim or look up then.
-bool widenPlainAddress(QByteArrayView raw, QString &out)
+bool widenPlainAddress(QByteArrayView raw, ThoroughScanner::WideText &out)
 {
     const char *s = raw.data();
     const qsizetype n = raw.size();
-    out.resize(n);
-    char16_t *const o = reinterpret_cast<char16_t *>(out.data());
+    char16_t *const o = out.room(n);
     qsizetype i = 0; // read
     qsizetype w = 0; // written: behind i after an "&amp;"
 #ifdef __SSE2__
@@ -367,6 +366,7 @@ bool widenPlainAddress(QByteArrayView raw, QString &out)
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + n - 16));
         if (!_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, amp)))) {
             store(n - 16, v);
+            out.size = n;
             return true;
         }
     }
@@ -385,16 +385,17 @@ bool widenPlainAddress(QByteArrayView raw, QString &out)
         o[w++] = char16_t(c);
         ++i;
     }
-    if (w < n)
-        out.truncate(w);
+    out.size = w;
     return true;
 }
 
-// The href value into st.href; `scratch` is reused.
-void decodeHref(const PageBuffer &b, QByteArrayView raw, QString &href, QString &scratch)
+// The href value into st.plainHref or st.href; `scratch` is reused.
+void decodeHref(const PageBuffer &b, QByteArrayView raw, ThoroughScanner::State &st, QString &scratch)
 {
-    if (b.charset() != PageBuffer::Charset::Other && widenPlainAddress(raw, href))
+    st.hrefPlain = b.charset() != PageBuffer::Charset::Other && widenPlainAddress(raw, st.plainHref);
+    if (st.hrefPlain)
         return;
+    QString &href = st.href;
     b.decodeInto(scratch, raw);
     // Carriage returns and NULs are rare: one search rules both out.
     const bool controls = TextScan::indexOfAtMost(scratch, 0, u'\r') >= 0;
@@ -430,7 +431,7 @@ constexpr std::array<std::uint8_t, 256> kTextClass = makeTextClasses();
 // Plain ASCII text, nearly every anchor's: widened and its blanks collapsed in one pass,
 // as simplified() after decoding would. False when a byte needs the full decoding (a
 // reference or a character beyond ASCII) before the result is complete.
-bool simplifiedAscii(std::string_view raw, QString &out)
+bool simplifiedAscii(std::string_view raw, ThoroughScanner::WideText &out)
 {
     if (raw.size() > size_t(ThoroughScanner::kMaxAnchorText))
         return false;
@@ -457,19 +458,16 @@ bool simplifiedAscii(std::string_view raw, QString &out)
         if (!special && !(blanks & (blanks >> 1))) {
             const qsizetype from = blanks & 1;
             const qsizetype to = n > 0 && (blanks >> (n - 1)) & 1 ? n - 1 : n;
-            out.resize(std::max<qsizetype>(0, to - from));
-            if (to > from) {
-                char16_t wide[16];
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(wide), _mm_unpacklo_epi8(v, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(wide + 8), _mm_unpackhi_epi8(v, zero));
-                std::memcpy(static_cast<void *>(out.data()), wide + from, size_t(to - from) * sizeof(char16_t));
-            }
+            const __m128i kept = from ? _mm_srli_si128(v, 1) : v;
+            char16_t *const o = out.room(16);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(kept, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(kept, zero));
+            out.size = std::max<qsizetype>(0, to - from);
             return true;
         }
     }
 #endif
-    out.resize(n);
-    char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *const begin = out.room(n);
     char16_t *o = begin;
     bool blank = true; // blanks at the start are dropped
     qsizetype i = 0;
@@ -504,7 +502,7 @@ bool simplifiedAscii(std::string_view raw, QString &out)
     }
     if (blank && o != begin)
         --o;
-    out.truncate(o - begin);
+    out.size = o - begin;
     return true;
 }
 
@@ -553,11 +551,11 @@ public:
     QStringView text() override
     {
         if (m_decoded)
-            return m_st.decoded;
-        if (m_page.charset() != PageBuffer::Charset::Other && simplifiedAscii(m_st.text, m_st.decoded)) {
-            m_decoded = true;
-            return m_st.decoded;
-        }
+            return m_plain ? m_st.plainText.view() : QStringView(m_st.decoded);
+        m_decoded = true;
+        m_plain = m_page.charset() != PageBuffer::Charset::Other && simplifiedAscii(m_st.text, m_st.plainText);
+        if (m_plain)
+            return m_st.plainText.view();
         constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
         QString &out = m_st.decoded;
         const QByteArrayView bytes(m_st.text.data(), qsizetype(m_st.text.size()));
@@ -566,7 +564,6 @@ public:
             out = ThoroughScanner::decodeReferences(out, false);
         out = std::move(out).simplified();
         out.truncate(ThoroughScanner::kMaxAnchorText);
-        m_decoded = true;
         return out;
     }
 
@@ -574,13 +571,14 @@ private:
     const PageBuffer &m_page;
     ThoroughScanner::State &m_st;
     bool m_decoded = false;
+    bool m_plain = false;
 };
 
 void emitAnchor(const PageBuffer &b, ThoroughScanner::State &st, const ThoroughScanner::LazyAnchorSink &sink)
 {
     st.anchorOpen = false;
     ThoroughText text(b, st);
-    sink(st.href, text);
+    sink(st.hrefPlain ? st.plainHref.view() : QStringView(st.href), text);
     st.text.clear(); // keeps its storage for the next anchor
 }
 
@@ -768,7 +766,7 @@ void tagEnded(const PageBuffer &b, const char *p, QString &addressScratch, Thoro
         if (st.anchorOpen)
             emitAnchor(b, st, sink);
         if (!st.endTag && st.hrefSeen) {
-            decodeHref(b, QByteArrayView(p + st.hrefStart, st.hrefEnd - st.hrefStart), st.href, addressScratch);
+            decodeHref(b, QByteArrayView(p + st.hrefStart, st.hrefEnd - st.hrefStart), st, addressScratch);
             st.anchorOpen = true;
         }
     } else if (!st.endTag && st.tagKind == kPlainText) {
