@@ -7,8 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tunetrawl {
 
@@ -23,18 +28,22 @@ enum : std::uint8_t {
     kAttrEnd = 4,  // ends an attribute name: space, "/", ">", "="
     kValueEnd = 8, // ends an unquoted value: space, ">"
     kAlpha = 16,
+    kSkipped = 32, // skipped before an attribute: space, "/"
+    kRawFirst = 64, // begins the name of a raw-text element
 };
 
 constexpr std::array<std::uint8_t, 256> makeClasses()
 {
     std::array<std::uint8_t, 256> c{};
     for (const unsigned char s : {'\t', '\n', '\f', '\r', ' '})
-        c[s] = kSpace | kNameEnd | kAttrEnd | kValueEnd;
-    c['/'] = kNameEnd | kAttrEnd;
+        c[s] = kSpace | kNameEnd | kAttrEnd | kValueEnd | kSkipped;
+    c['/'] = kNameEnd | kAttrEnd | kSkipped;
     c['>'] = kNameEnd | kAttrEnd | kValueEnd;
     c['='] = kAttrEnd;
     for (int l = 'a'; l <= 'z'; ++l)
         c[size_t(l)] = c[size_t(l - 32)] = kAlpha;
+    for (const int l : {'p', 's', 'x', 'i', 'n', 't'})
+        c[size_t(l)] = c[size_t(l - 32)] = kAlpha | kRawFirst;
     return c;
 }
 constexpr std::array<std::uint8_t, 256> kClass = makeClasses();
@@ -59,17 +68,29 @@ bool equalsLower(QByteArrayView bytes, std::string_view lower)
     return true;
 }
 
-int tagKind(QByteArrayView name)
+int rawTextKind(QByteArrayView name)
 {
-    // Every tag is looked up: the anchor and the names no entry can match are told at once.
+    const auto entry = [&](int k) { return equalsLower(name, kTagNames[size_t(k)]) ? k : -1; };
+    switch (name[0] | 0x20) {
+    case 'p': return entry(kPlainText);
+    case 's': return name.size() == 6 ? entry(kScript) : entry(3);
+    case 'x': return entry(4);
+    case 'i': return entry(5);
+    case 'n': return name.size() == 7 ? entry(6) : entry(7);
+    case 't': return name.size() == 8 ? entry(8) : entry(9);
+    default: return -1;
+    }
+}
+
+// Every tag is looked up: the anchor and the names no entry can match are told at once,
+// inline; the rest by their first letter.
+inline int tagKind(QByteArrayView name)
+{
     if (name.size() == 1)
         return (name[0] | 0x20) == 'a' ? kAnchor : -1;
-    if (name.size() < 3 || name.size() > 9)
+    if (name.size() < 3 || name.size() > 9 || !is(name[0], kRawFirst))
         return -1;
-    for (size_t k = 1; k < kTagNames.size(); ++k)
-        if (!kTagNames[k].empty() && equalsLower(name, kTagNames[k]))
-            return int(k);
-    return -1;
+    return rawTextKind(name);
 }
 
 // The Latin-1 entity names, U+00A0 on; each may stand without its ";".
@@ -304,9 +325,77 @@ QStringView ThoroughScanner::followedAddress(QStringView href, QString &scratch)
 
 namespace {
 
-// The href value into st.href; `scratch` is reused.
-void decodeHref(const PageBuffer &b, QByteArrayView raw, QString &href, QString &scratch)
+// Widens `raw` into `out` when every byte is ASCII above '\r' and its only references
+// are "&amp;", as nearly every address is: nothing to replace, trim or look up then.
+bool widenPlainAddress(QByteArrayView raw, ThoroughScanner::WideText &out)
 {
+    const char *s = raw.data();
+    const qsizetype n = raw.size();
+    char16_t *const o = out.room(n);
+    qsizetype i = 0; // read
+    qsizetype w = 0; // written: behind i after an "&amp;"
+#ifdef __SSE2__
+    const __m128i low = _mm_set1_epi8(0x0E);
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i zero = _mm_setzero_si128();
+    const auto store = [&](qsizetype at, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + at), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + at + 8), _mm_unpackhi_epi8(v, zero));
+    };
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        // Signed: bytes beyond ASCII are below 0x0E too.
+        const unsigned bad =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, amp))));
+        store(w, v); // w + 16 <= i + 16 <= n
+        if (!bad) {
+            i += 16;
+            w += 16;
+            continue;
+        }
+        const int k = std::countr_zero(bad);
+        i += k;
+        w += k;
+        if (s[i] != '&' || n - i < 5 || std::memcmp(s + i, "&amp;", 5) != 0)
+            return false;
+        o[w++] = u'&';
+        i += 5;
+    }
+    if (i < n && w == i && n >= 16) {
+        // The last sixteen, overlapping what is done.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + n - 16));
+        if (!_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, low), _mm_cmpeq_epi8(v, amp)))) {
+            store(n - 16, v);
+            out.size = n;
+            return true;
+        }
+    }
+#endif
+    while (i < n) {
+        const auto c = static_cast<signed char>(s[i]);
+        if (c == '&') {
+            if (n - i < 5 || std::memcmp(s + i, "&amp;", 5) != 0)
+                return false;
+            o[w++] = u'&';
+            i += 5;
+            continue;
+        }
+        if (c < 0x0E)
+            return false;
+        o[w++] = char16_t(c);
+        ++i;
+    }
+    out.size = w;
+    return true;
+}
+
+// The href value into st.plainHref or st.href; `scratch` is reused.
+void decodeHref(const PageBuffer &b, QByteArrayView raw, ThoroughScanner::State &st, QString &scratch)
+{
+    st.hrefPlain = b.charset() != PageBuffer::Charset::Other && widenPlainAddress(raw, st.plainHref);
+    if (st.hrefPlain)
+        return;
+    QString &href = st.href;
     b.decodeInto(scratch, raw);
     // Carriage returns and NULs are rare: one search rules both out.
     const bool controls = TextScan::indexOfAtMost(scratch, 0, u'\r') >= 0;
@@ -324,6 +413,129 @@ void decodeHref(const PageBuffer &b, QByteArrayView raw, QString &href, QString 
     appendDecodedReferences(href, scratch, true);
 }
 
+enum : std::uint8_t { kPlain, kBlank, kOther };
+
+constexpr std::array<std::uint8_t, 256> makeTextClasses()
+{
+    std::array<std::uint8_t, 256> c{};
+    for (size_t k = 0x80; k < 256; ++k)
+        c[k] = kOther;
+    c['&'] = kOther;
+    // The blanks of QChar::isSpace() within ASCII.
+    for (const unsigned char b : {'\t', '\n', '\v', '\f', '\r', ' '})
+        c[b] = kBlank;
+    return c;
+}
+constexpr std::array<std::uint8_t, 256> kTextClass = makeTextClasses();
+
+// Plain ASCII text, nearly every anchor's: widened and its blanks collapsed in one pass,
+// as simplified() after decoding would. False when a byte needs the full decoding (a
+// reference or a character beyond ASCII) before the result is complete.
+bool simplifiedAscii(std::string_view raw, ThoroughScanner::WideText &out)
+{
+    if (raw.size() > size_t(ThoroughScanner::kMaxAnchorText))
+        return false;
+    const char *const s = raw.data();
+    const qsizetype n = qsizetype(raw.size());
+#ifdef __SSE2__
+    const __m128i above = _mm_set1_epi8(0x20);
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i zero = _mm_setzero_si128();
+    if (n <= 16) {
+        // Most texts: words and single blanks ' ' between them, read in one step from a
+        // padded copy. A blank at either end is dropped.
+        char padded[16] = {};
+        std::memcpy(padded, s, size_t(n));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(padded));
+        const unsigned valid = (1u << n) - 1;
+        const __m128i spaces = _mm_cmpeq_epi8(v, space);
+        const unsigned blanks = unsigned(_mm_movemask_epi8(spaces)) & valid;
+        const unsigned special = unsigned(_mm_movemask_epi8(
+                                     _mm_or_si128(_mm_andnot_si128(spaces, _mm_cmplt_epi8(v, above)),
+                                                  _mm_cmpeq_epi8(v, amp))))
+            & valid;
+        if (!special && !(blanks & (blanks >> 1))) {
+            const qsizetype from = blanks & 1;
+            const qsizetype to = n > 0 && (blanks >> (n - 1)) & 1 ? n - 1 : n;
+            const __m128i kept = from ? _mm_srli_si128(v, 1) : v;
+            char16_t *const o = out.room(16);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(kept, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(kept, zero));
+            out.size = std::max<qsizetype>(0, to - from);
+            return true;
+        }
+    }
+#endif
+    char16_t *const begin = out.room(n);
+    char16_t *o = begin;
+    bool blank = true; // blanks at the start are dropped
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight bytes at a time while they are words and single blanks ' ' between them.
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
+        // Signed: bytes beyond ASCII compare below ' ' too.
+        const __m128i spaces = _mm_cmpeq_epi8(v, space);
+        const unsigned special = unsigned(_mm_movemask_epi8(
+                                     _mm_or_si128(_mm_andnot_si128(spaces, _mm_cmplt_epi8(v, above)),
+                                                  _mm_cmpeq_epi8(v, amp))))
+            & 0xFF;
+        const unsigned blanks = unsigned(_mm_movemask_epi8(spaces)) & 0xFF;
+        if (special || (blanks & (blanks << 1)) || (blank && (blanks & 1)))
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(v, zero));
+        o += 8;
+        blank = blanks >> 7;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char ch = s[i];
+        const std::uint8_t k = kTextClass[static_cast<unsigned char>(ch)];
+        if (k == kOther)
+            return false;
+        // Every blank is written as one " ", kept only when a non-blank went before.
+        const bool b = k == kBlank;
+        *o = b ? u' ' : char16_t(ch);
+        o += !(b && blank);
+        blank = b;
+    }
+    if (blank && o != begin)
+        --o;
+    out.size = o - begin;
+    return true;
+}
+
+// Whether `s` holds `a` or `b`. Anchor texts are short: sixteen bytes a step, the last
+// sixteen overlapping, and a shorter text from a padded copy.
+bool containsEither(std::string_view s, char a, char b)
+{
+    const size_t n = s.size();
+#ifdef __SSE2__
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    const auto hit = [&](const char *at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)));
+    };
+    if (n < 16) {
+        char pad = 0;
+        while (pad == a || pad == b)
+            ++pad;
+        char padded[16];
+        std::memset(padded, pad, sizeof padded);
+        std::memcpy(padded, s.data(), n);
+        return hit(padded);
+    }
+    for (size_t i = 0; i + 16 <= n; i += 16)
+        if (hit(s.data() + i))
+            return true;
+    return hit(s.data() + n - 16);
+#else
+    return s.find(a) != std::string_view::npos || s.find(b) != std::string_view::npos;
+#endif
+}
+
 // The text of the anchor being handed on, decoded when asked for.
 class ThoroughText final : public AnchorText
 {
@@ -333,15 +545,17 @@ public:
     bool mayContain(char c) const override
     {
         // A character reference may stand for any character.
-        const QByteArrayView bytes(m_st.text.data(), qsizetype(m_st.text.size()));
-        return m_page.charset() == PageBuffer::Charset::Other || TextScan::indexOf(bytes, 0, c) >= 0
-            || TextScan::indexOf(bytes, 0, '&') >= 0;
+        return m_page.charset() == PageBuffer::Charset::Other || containsEither(m_st.text, c, '&');
     }
 
     QStringView text() override
     {
         if (m_decoded)
-            return m_st.decoded;
+            return m_plain ? m_st.plainText.view() : QStringView(m_st.decoded);
+        m_decoded = true;
+        m_plain = m_page.charset() != PageBuffer::Charset::Other && simplifiedAscii(m_st.text, m_st.plainText);
+        if (m_plain)
+            return m_st.plainText.view();
         constexpr qsizetype cap = 4 * ThoroughScanner::kMaxAnchorText + 4;
         QString &out = m_st.decoded;
         const QByteArrayView bytes(m_st.text.data(), qsizetype(m_st.text.size()));
@@ -350,7 +564,6 @@ public:
             out = ThoroughScanner::decodeReferences(out, false);
         out = std::move(out).simplified();
         out.truncate(ThoroughScanner::kMaxAnchorText);
-        m_decoded = true;
         return out;
     }
 
@@ -358,19 +571,117 @@ private:
     const PageBuffer &m_page;
     ThoroughScanner::State &m_st;
     bool m_decoded = false;
+    bool m_plain = false;
 };
 
 void emitAnchor(const PageBuffer &b, ThoroughScanner::State &st, const ThoroughScanner::LazyAnchorSink &sink)
 {
     st.anchorOpen = false;
     ThoroughText text(b, st);
-    sink(st.href, text);
+    sink(st.hrefPlain ? st.plainHref.view() : QStringView(st.href), text);
     st.text.clear(); // keeps its storage for the next anchor
 }
 
 ThoroughScanner::LazyAnchorSink decodingAll(const ThoroughScanner::AnchorSink &sink)
 {
     return [&sink](QStringView address, AnchorText &text) { sink(address, text.text()); };
+}
+
+// A tag read whole: what the state machine below finds, without its per-byte dispatch
+// and with nothing to keep, for a tag that ends before the bytes do.
+struct WholeTag
+{
+    int kind = -1;
+    bool hrefSeen = false;
+    qsizetype hrefStart = 0;
+    qsizetype hrefEnd = 0;
+    qsizetype end = 0; // the ">"
+};
+
+// The tag whose name begins at `at`, if its ">" is among the n bytes; else false, and
+// the state machine reads it (once, resumably) instead.
+bool readWholeTag(const char *p, qsizetype n, qsizetype at, bool endTag, WholeTag &t)
+{
+    qsizetype i = at;
+    while (i < n && !is(p[i], kNameEnd))
+        ++i;
+    if (i == n)
+        return false;
+    t.kind = tagKind(QByteArrayView(p + at, i - at));
+    const bool wantHref = !endTag && t.kind == kAnchor;
+    bool isHref = false;
+    qsizetype attribute = i;
+    for (;;) {
+        // Before an attribute.
+        for (;; ++i) {
+            if (i == n)
+                return false;
+            if (!is(p[i], kSkipped))
+                break;
+        }
+        if (p[i] == '>')
+            break;
+        attribute = i++;
+    attributeName:
+        while (i < n && !is(p[i], kAttrEnd))
+            ++i;
+        if (i == n)
+            return false;
+        isHref = wantHref && !t.hrefSeen && equalsLower(QByteArrayView(p + attribute, i - attribute), "href");
+        if (isHref) {
+            t.hrefSeen = true;
+            t.hrefStart = t.hrefEnd = i;
+        }
+        // After the name.
+        while (i < n && is(p[i], kSpace))
+            ++i;
+        if (i == n)
+            return false;
+        if (p[i] == '/') {
+            ++i;
+            continue;
+        }
+        if (p[i] == '>')
+            break;
+        if (p[i] != '=') {
+            attribute = i++;
+            goto attributeName;
+        }
+        // The value.
+        ++i;
+        while (i < n && is(p[i], kSpace))
+            ++i;
+        if (i == n)
+            return false;
+        if (p[i] == '>')
+            break;
+        if (p[i] == '"' || p[i] == '\'') {
+            const qsizetype close = TextScan::indexOf(QByteArrayView(p, n), i + 1, p[i]);
+            if (close < 0)
+                return false;
+            if (isHref) {
+                t.hrefStart = i + 1;
+                t.hrefEnd = close;
+            }
+            i = close + 1;
+            if (i == n)
+                return false;
+            if (is(p[i], kSkipped))
+                ++i;
+            continue;
+        }
+        const qsizetype value = i;
+        while (i < n && !is(p[i], kValueEnd))
+            ++i;
+        if (i == n)
+            return false;
+        if (isHref) {
+            t.hrefStart = value;
+            t.hrefEnd = i;
+        }
+    }
+    t.end = i;
+    return true;
 }
 
 // "<script" or "</script" (with `slash`) and a delimiter at `at`.
@@ -446,6 +757,27 @@ bool scriptText(ThoroughScanner::State &st, const char *p, qsizetype n, qsizetyp
     return true;
 }
 
+// The tag st describes has ended: an anchor handed on or begun, raw text entered.
+void tagEnded(const PageBuffer &b, const char *p, QString &addressScratch, ThoroughScanner::State &st,
+              const ThoroughScanner::LazyAnchorSink &sink)
+{
+    st.mode = Mode::Data;
+    if (st.tagKind == kAnchor) {
+        if (st.anchorOpen)
+            emitAnchor(b, st, sink);
+        if (!st.endTag && st.hrefSeen) {
+            decodeHref(b, QByteArrayView(p + st.hrefStart, st.hrefEnd - st.hrefStart), st, addressScratch);
+            st.anchorOpen = true;
+        }
+    } else if (!st.endTag && st.tagKind == kPlainText) {
+        st.mode = Mode::PlainText;
+    } else if (!st.endTag && st.tagKind > kPlainText) {
+        st.mode = Mode::RawText;
+        st.rawKind = st.tagKind;
+        st.scriptEscape = 0;
+    }
+}
+
 } // namespace
 
 void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const AnchorSink &sink)
@@ -516,8 +848,9 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
             break;
         }
         case Mode::Data: {
-            const void *hit = std::memchr(p + i, '<', size_t(n - i));
-            const qsizetype lt = hit ? static_cast<const char *>(hit) - p : n;
+            qsizetype lt = TextScan::indexOf(QByteArrayView(p, n), i, '<');
+            if (lt < 0)
+                lt = n;
             scan.collectText(i, lt);
             if (lt + 2 >= n) {
                 // What follows the "<" decides; wait for it.
@@ -564,6 +897,18 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
             }
             if (st.mode != Mode::Tag)
                 break;
+            if (WholeTag t; readWholeTag(p, n, i, st.endTag, t)) {
+                st.tagKind = t.kind;
+                st.hrefSeen = t.hrefSeen;
+                st.hrefStart = t.hrefStart;
+                st.hrefEnd = t.hrefEnd;
+                i = t.end + 1;
+                if (t.kind < 0)
+                    st.mode = Mode::Data; // most tags change nothing
+                else
+                    tagEnded(b, p, b.m_addressScratch, st, sink);
+                break;
+            }
             st.tagState = TagState::Name;
             st.hrefSeen = false;
             st.attributeIsHref = false;
@@ -583,10 +928,12 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
                     }
                     break;
                 case TagState::BeforeAttribute:
+                    while (i < n && is(p[i], kSkipped))
+                        ++i;
+                    if (i == n)
+                        break;
                     if (p[i] == '>') {
                         complete = true;
-                    } else if (is(p[i], kSpace) || p[i] == '/') {
-                        ++i;
                     } else {
                         st.attributeStart = i++;
                         st.tagState = TagState::AttributeName;
@@ -607,9 +954,11 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
                     }
                     break;
                 case TagState::AfterAttributeName:
-                    if (is(p[i], kSpace)) {
+                    while (i < n && is(p[i], kSpace))
                         ++i;
-                    } else if (p[i] == '/') {
+                    if (i == n)
+                        break;
+                    if (p[i] == '/') {
                         ++i;
                         st.tagState = TagState::BeforeAttribute;
                     } else if (p[i] == '=') {
@@ -623,9 +972,12 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
                     }
                     break;
                 case TagState::BeforeValue:
-                    if (is(p[i], kSpace)) {
+                    // Blanks in a run: a page may put millions here.
+                    while (i < n && is(p[i], kSpace))
                         ++i;
-                    } else if (p[i] == '"' || p[i] == '\'') {
+                    if (i == n)
+                        break;
+                    if (p[i] == '"' || p[i] == '\'') {
                         st.tagState = p[i] == '"' ? TagState::DoubleQuoted : TagState::SingleQuoted;
                         st.valueStart = ++i;
                     } else if (p[i] == '>') {
@@ -673,22 +1025,7 @@ void ThoroughScanner::ExtractLinks(PageBuffer &b, const bool &stopFlag, const La
             if (!complete)
                 break; // i == n: the tag continues in the next chunk
             ++i; // the ">"
-            st.mode = Mode::Data;
-            if (st.tagKind == kAnchor) {
-                if (st.anchorOpen)
-                    emitAnchor(b, st, sink);
-                if (!st.endTag && st.hrefSeen) {
-                    decodeHref(b, QByteArrayView(p + st.hrefStart, st.hrefEnd - st.hrefStart), st.href,
-                               b.m_addressScratch);
-                    st.anchorOpen = true;
-                }
-            } else if (!st.endTag && st.tagKind == kPlainText) {
-                st.mode = Mode::PlainText;
-            } else if (!st.endTag && st.tagKind > kPlainText) {
-                st.mode = Mode::RawText;
-                st.rawKind = st.tagKind;
-                st.scriptEscape = 0;
-            }
+            tagEnded(b, p, b.m_addressScratch, st, sink);
             break;
         }
         }

@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tunetrawl {
 
@@ -51,6 +53,22 @@ public:
         DoubleQuoted, SingleQuoted, Unquoted, AfterValue,
     };
 
+    // Characters handed on as a view. Grown, never shrunk: filling it again costs no
+    // call into the string library, as resizing a QString for every anchor did.
+    struct WideText
+    {
+        std::vector<char16_t> storage;
+        qsizetype size = 0;
+
+        char16_t *room(qsizetype n)
+        {
+            if (qsizetype(storage.size()) < n)
+                storage.resize(size_t(std::max(n, 2 * qsizetype(storage.size()))));
+            return storage.data();
+        }
+        QStringView view() const { return QStringView(storage.data(), size); }
+    };
+
     // Where the scan stands; positions index the page buffer's storage.
     struct State
     {
@@ -75,11 +93,15 @@ public:
         qsizetype hrefEnd = 0;
 
         bool anchorOpen = false;
+        // The address in plainHref when plain ASCII, else decoded into href.
+        bool hrefPlain = false;
+        WideText plainHref;
         QString href;
         // The anchor's text as the page wrote it. A std::string: appending the short runs
         // between an anchor's tags to a QByteArray costs several times more.
         std::string text;
-        QString decoded; // reused for the text handed on
+        QString decoded;     // reused for the text handed on
+        WideText plainText;  // the same when plain ASCII
 
         void shift(qsizetype by)
         {

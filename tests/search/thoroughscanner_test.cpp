@@ -132,6 +132,60 @@ TEST(ThoroughScanner, CharacterReferences)
     EXPECT_EQ(ThoroughScanner::followedAddress(u" \thttp://h/a\nb.mp3 \r\n"), u"http://h/ab.mp3");
 }
 
+// Texts and addresses that are plain ASCII go a quicker way than the rest: both ways
+// give what decoding and simplifying the whole text gives, whichever byte the blanks,
+// references and other characters fall on.
+TEST(ThoroughScanner, PlainAndDecodedTextsAgree)
+{
+    const QList<QByteArray> pieces{
+        " ", "  ", "\t", "\v", "\r\n", " x", "x ", "&amp;", "&amp", "&ampx;", "&lt;", "&nbsp;",
+        "\xc3\xa9", "\x01", "a b", "a  b", " \n ",
+    };
+    const QByteArray filler = "abcdefghijklmnopqrstuvwxyz";
+    for (int at = 0; at <= 18; ++at) {
+        for (const QByteArray &piece : pieces) {
+            for (const QByteArray &after : {QByteArray(), QByteArray("tail"), QByteArray(" end "), QByteArray(" and a longer tail")}) {
+                const QByteArray raw = filler.left(at) + piece + after;
+                QString href = QString::fromUtf8(raw);
+                href.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                const QString text = ThoroughScanner::decodeReferences(QString::fromUtf8(raw), false).simplified();
+                const QList<Anchor> found = scan("<a href=\"" + raw + "\">" + raw + "</a>");
+                ASSERT_EQ(found.size(), 1) << raw.constData();
+                EXPECT_EQ(found[0].address, ThoroughScanner::decodeReferences(href, true)) << raw.constData();
+                EXPECT_EQ(found[0].text, text) << raw.constData();
+            }
+        }
+    }
+}
+
+// The results tree asks whether a text may hold a character before decoding it: never
+// "no" for a text that holds it, wherever it stands.
+TEST(ThoroughScanner, TextMayContainWhatItHolds)
+{
+    const QByteArray filler = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH";
+    for (int length = 0; length <= 40; ++length) {
+        for (int at = -1; at < length; ++at) {
+            QByteArray text = filler.left(length);
+            if (at >= 0)
+                text[at] = '@';
+            for (const QByteArray &written : {text, text + "&#64;"}) {
+                PageBuffer page;
+                page.append(QByteArrayView("<a href=x>" + written + "</a>"));
+                int anchors = 0;
+                const bool stop = false;
+                ThoroughScanner::ExtractLinks(page, stop, [&](QStringView, AnchorText &t) {
+                    ++anchors;
+                    const bool may = t.mayContain('@');
+                    const bool holds = t.text().contains(u'@');
+                    EXPECT_TRUE(may || !holds) << written.constData();
+                    EXPECT_TRUE(may == holds || written.contains('&')) << written.constData();
+                });
+                EXPECT_EQ(anchors, 1);
+            }
+        }
+    }
+}
+
 // Every style with comments, scripts and multi-byte text around it, cut in two at
 // every byte: the same anchors, and the unconsumed rest stays small.
 TEST(ThoroughScanner, EveryCutFindsWhatTheWholePageFinds)
