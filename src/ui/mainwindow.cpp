@@ -323,7 +323,9 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::onViewChanged()
 {
-    if (!m_program.search().isRunning()) {
+    // A shown results list lays out all its rows again after every batch of results, so
+    // the search's hiding it cannot wait for the interval.
+    if (!m_program.search().isRunning() || (!m_view.treeVisible() && m_lstTree->isVisible())) {
         m_renderTimer.stop();
         render();
         return;

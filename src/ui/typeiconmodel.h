@@ -6,6 +6,8 @@
 
 namespace tunetrawl {
 
+class ItemList;
+
 // Shows an ItemList with the picture of each item's icon slot.
 class TypeIconModel final : public QIdentityProxyModel
 {
@@ -14,9 +16,13 @@ class TypeIconModel final : public QIdentityProxyModel
 public:
     explicit TypeIconModel(const QList<QIcon> &slotIcons, QObject *parent = nullptr);
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    void setSourceModel(QAbstractItemModel *source) override;
 
 private:
     QList<QIcon> m_slots;
+    // The source when it is an ItemList, whose rows need no mapping.
+    const ItemList *m_list = nullptr;
 };
 
 } // namespace tunetrawl
