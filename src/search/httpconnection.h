@@ -48,8 +48,7 @@ public:
 
 Q_SIGNALS:
     // A chunk of a page (not of a file) as it arrived, just before its
-    // documentNotified(Data). A chunk may end inside a character. Its bytes may be
-    // valid only during the call (connect directly and copy what you keep).
+    // documentNotified(Data). A chunk may end inside a character.
     void received(int index, const QByteArray &chunk);
     // After the request's last notification; a cancelled request ends from the event
     // loop, after cancel() has returned.

@@ -228,44 +228,32 @@ bool QtHttpConnection::deliver(QNetworkReply *reply)
     const quint64 generation = m_generation;
     if (!notifyBegin(reply))
         return false;
-    while (reply->isOpen()) {
-        qint64 want = reply->bytesAvailable();
-        if (want <= 0)
-            break;
+    while (reply->isOpen() && reply->bytesAvailable() > 0) {
+        qint64 want = ChunkLimit;
         if (!m_toFile)
             want = std::min(want, PageLimit - m_bytesSoFar);
-        // Everything buffered at once: when that is one block as the network thread
-        // delivered it, Qt hands it over without copying; it is then told in pieces.
-        const QByteArray block = reply->read(want);
-        if (block.isEmpty())
+        const QByteArray data = reply->read(want);
+        if (data.isEmpty())
             break;
-        for (qsizetype at = 0; at < block.size(); at += ChunkLimit) {
-            const qsizetype size = std::min<qsizetype>(ChunkLimit, block.size() - at);
-            // A view into the block, which outlives the notification; the receiver copies
-            // what it keeps.
-            const QByteArray data = size == block.size()
-                ? block
-                : QByteArray::fromRawData(block.constData() + at, size);
-            m_bytesSoFar += size;
-            if (m_toFile) {
-                if (m_file.write(data) != data.size()) {
-                    fail(OutputFileError, QStringLiteral("Cannot write %1: %2")
-                                              .arg(m_file.fileName(), m_file.errorString()));
-                    return false;
-                }
-            } else {
-                Q_EMIT received(index(), data);
-                if (generation != m_generation)
-                    return false;
+        m_bytesSoFar += data.size();
+        if (m_toFile) {
+            if (m_file.write(data) != data.size()) {
+                fail(OutputFileError, QStringLiteral("Cannot write %1: %2")
+                                          .arg(m_file.fileName(), m_file.errorString()));
+                return false;
             }
-            m_transferState = Data;
-            Q_EMIT documentNotified(index(), Data);
+        } else {
+            Q_EMIT received(index(), data);
             if (generation != m_generation)
                 return false;
-            if (!m_toFile && m_bytesSoFar >= PageLimit) {
-                finish(Outcome::Complete);
-                return false;
-            }
+        }
+        m_transferState = Data;
+        Q_EMIT documentNotified(index(), Data);
+        if (generation != m_generation)
+            return false;
+        if (!m_toFile && m_bytesSoFar >= PageLimit) {
+            finish(Outcome::Complete);
+            return false;
         }
     }
     return true;
