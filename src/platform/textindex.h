@@ -121,7 +121,7 @@ public:
             ++m_used;
             return;
         }
-        // Equal texts share one copy: the results tree's captions repeat by the thousand.
+        // Equal texts share one copy: captions repeat by the thousand.
         if (!text.isEmpty())
             node->item.*m_field = g.front()->item.*m_field;
         if (!g.isMany())
