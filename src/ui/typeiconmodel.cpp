@@ -50,7 +50,7 @@ void TypeIconModel::setSourceModel(QAbstractItemModel *source)
 // through the source costs several times this direct answer, which is the same index.
 QModelIndex TypeIconModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || !m_list || sourceModel() != m_list)
+    if (parent.isValid() || !m_list)
         return QIdentityProxyModel::index(row, column, parent);
     if (row < 0 || column != 0 || row >= m_list->rowCount())
         return {};

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QList>
+#include <QPointer>
 
 namespace tunetrawl {
 
@@ -21,8 +22,9 @@ public:
 
 private:
     QList<QIcon> m_slots;
-    // The source when it is an ItemList, whose rows need no mapping.
-    const ItemList *m_list = nullptr;
+    // The source when it is an ItemList, whose rows need no mapping; it clears itself
+    // when the list goes away.
+    QPointer<const ItemList> m_list;
 };
 
 } // namespace tunetrawl
