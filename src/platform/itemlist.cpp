@@ -30,9 +30,8 @@ constexpr int Clean = std::numeric_limits<int>::max();
 struct Node
 {
     ListItem item;
-    // Each text's hash, computed once when the text is set.
-    quint64 captionHash = 0;
-    quint64 text2Hash = 0;
+    // The texts' hashes are not kept: only a removal needs one again, and a smaller node
+    // is less memory to fill for a list that grows by tens of thousands of items.
     // Index as of the last renumbering; trustworthy only below Impl::dirtyFrom.
     int pos = 0;
 };
@@ -136,20 +135,18 @@ struct ItemList::Impl
     {
         if (!captionsIndexed)
             return;
-        n->captionHash = textHash(n->item.caption, key);
-        byCaption.add(n, n->captionHash, isLast, renumberer());
+        byCaption.add(n, textHash(n->item.caption, key), isLast, renumberer());
     }
 
     void linkText2(Node *n, bool isLast)
     {
-        n->text2Hash = textHash(n->item.text2, key);
-        byText2.add(n, n->text2Hash, isLast, renumberer());
+        byText2.add(n, textHash(n->item.text2, key), isLast, renumberer());
     }
 
     void unlinkCaption(Node *n)
     {
         if (captionsIndexed)
-            byCaption.remove(n, n->captionHash, renumberer());
+            byCaption.remove(n, textHash(n->item.caption, key), renumberer());
     }
 
     const TextIndex<Node> &captionIndex()
@@ -162,7 +159,7 @@ struct ItemList::Impl
         }
         return byCaption;
     }
-    void unlinkText2(Node *n) { byText2.remove(n, n->text2Hash, renumberer()); }
+    void unlinkText2(Node *n) { byText2.remove(n, textHash(n->item.text2, key), renumberer()); }
 
     int find(const TextIndex<Node> &index, QStringView text)
     {
