@@ -30,9 +30,8 @@ constexpr int Clean = std::numeric_limits<int>::max();
 struct Node
 {
     ListItem item;
-    // Each text's hash, computed once when the text is set.
-    quint64 captionHash = 0;
-    quint64 text2Hash = 0;
+    // The texts' hashes are not kept: only a removal needs one again, and a smaller node
+    // is less memory to fill for a list that grows by tens of thousands of items.
     // Index as of the last renumbering; trustworthy only below Impl::dirtyFrom.
     int pos = 0;
 };
@@ -89,6 +88,10 @@ struct ItemList::Impl
     TextIndex<Node> byText2{&ListItem::text2};
     const TextHashKey key{QRandomGenerator::global()->generate64(),
                           QRandomGenerator::global()->generate64()};
+    // The caption index is built on the first caption lookup and kept from then on: the
+    // results tree, the longest list, is searched by second text only, and keeping a
+    // second index while tens of thousands of results arrive costs a cache miss apiece.
+    bool captionsIndexed = false;
     // Lowest index whose cached position may be stale. Appending never lowers it.
     int dirtyFrom = Clean;
     int current = -1;
@@ -130,18 +133,33 @@ struct ItemList::Impl
 
     void linkCaption(Node *n, bool isLast)
     {
-        n->captionHash = textHash(n->item.caption, key);
-        byCaption.add(n, n->captionHash, isLast, renumberer());
+        if (!captionsIndexed)
+            return;
+        byCaption.add(n, textHash(n->item.caption, key), isLast, renumberer());
     }
 
     void linkText2(Node *n, bool isLast)
     {
-        n->text2Hash = textHash(n->item.text2, key);
-        byText2.add(n, n->text2Hash, isLast, renumberer());
+        byText2.add(n, textHash(n->item.text2, key), isLast, renumberer());
     }
 
-    void unlinkCaption(Node *n) { byCaption.remove(n, n->captionHash, renumberer()); }
-    void unlinkText2(Node *n) { byText2.remove(n, n->text2Hash, renumberer()); }
+    void unlinkCaption(Node *n)
+    {
+        if (captionsIndexed)
+            byCaption.remove(n, textHash(n->item.caption, key), renumberer());
+    }
+
+    const TextIndex<Node> &captionIndex()
+    {
+        if (!captionsIndexed) {
+            captionsIndexed = true;
+            // In list order, so that each group's front is its first item.
+            for (Node *n : rows)
+                linkCaption(n, true);
+        }
+        return byCaption;
+    }
+    void unlinkText2(Node *n) { byText2.remove(n, textHash(n->item.text2, key), renumberer()); }
 
     int find(const TextIndex<Node> &index, QStringView text)
     {
@@ -153,6 +171,7 @@ struct ItemList::Impl
     {
         rows.clear();
         byCaption.clear();
+        captionsIndexed = false;
         byText2.clear();
         pool.clear();
         dirtyFrom = Clean;
@@ -161,6 +180,21 @@ struct ItemList::Impl
     }
 
     bool write(const QString &path, std::optional<QFileDevice::Permissions> permissions) const;
+
+    // Without the caption index, an appended caption equal to one of the last few still
+    // shares its copy: results repeat "Download" and the like by the thousand.
+    void shareRecentCaption(Node *n)
+    {
+        QString &caption = n->item.caption;
+        const size_t last = rows.size() - 1; // n's row
+        for (size_t back = 1; back <= std::min<size_t>(last, 3); ++back) {
+            const QString &other = rows[last - back]->item.caption;
+            if (other.size() == caption.size() && other == caption) {
+                caption = other;
+                return;
+            }
+        }
+    }
 
     // Inserts without model signals; `position` must be in 0..size().
     Node *place(int position, ListItem item)
@@ -172,6 +206,8 @@ struct ItemList::Impl
         rows.insert(rows.begin() + position, n);
         if (!isLast)
             markShifted(position);
+        else if (!captionsIndexed)
+            shareRecentCaption(n);
         linkCaption(n, isLast);
         linkText2(n, isLast);
         return n;
@@ -423,7 +459,7 @@ int ItemList::selectedCount() const { return d->selected; }
 
 int ItemList::findCaption(const QString &text) const { return findCaption(QStringView(text)); }
 int ItemList::findText2(const QString &text) const { return findText2(QStringView(text)); }
-int ItemList::findCaption(QStringView text) const { return d->find(d->byCaption, text); }
+int ItemList::findCaption(QStringView text) const { return d->find(d->captionIndex(), text); }
 int ItemList::findText2(QStringView text) const { return d->find(d->byText2, text); }
 
 bool ItemList::displaySwitch1() const { return d->switch1; }

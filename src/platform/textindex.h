@@ -92,6 +92,7 @@ public:
             if (g.isMany())
                 delete g.many();
         std::vector<Group>().swap(m_slots);
+        std::vector<quint8>().swap(m_tags);
         m_used = 0;
     }
 
@@ -109,19 +110,22 @@ public:
         if ((m_used + 1) * 4 > m_slots.size() * 3)
             grow();
         const QStringView text(node->item.*m_field);
+        const quint8 tag = tagOf(hash);
         size_t i = hash & mask();
-        for (; !m_slots[i].isEmpty(); i = (i + 1) & mask()) {
-            if (matches(m_slots[i], text, hash))
+        for (; m_tags[i] != 0; i = (i + 1) & mask()) {
+            if (m_tags[i] == tag && matches(m_slots[i], text, hash))
                 break;
         }
         Group &g = m_slots[i];
-        if (g.isEmpty()) {
+        if (m_tags[i] == 0) {
+            // Written without being read: a new text costs no wait for the slot's line.
+            m_tags[i] = tag;
             g.hash = hash;
             g.setLone(node);
             ++m_used;
             return;
         }
-        // Equal texts share one copy: the results tree's captions repeat by the thousand.
+        // Equal texts share one copy: captions repeat by the thousand.
         if (!text.isEmpty())
             node->item.*m_field = g.front()->item.*m_field;
         if (!g.isMany())
@@ -177,6 +181,12 @@ private:
     // Past this many duplicates a node is located among them by binary search.
     static constexpr size_t kLinearGroupLimit = 16;
 
+    // Beside each slot, one byte: 0 when the slot is empty, else seven bits of its hash
+    // (bits the slot's position does not imply). Probes read these bytes, a table small
+    // enough to stay in the cache, and touch a slot only when its byte matches, so a
+    // text not in the list usually costs no read of the large slot table.
+    static quint8 tagOf(quint64 hash) { return quint8(0x80 | (hash >> 57)); }
+
     // Sixteen bytes, so that a large table stays small in the cache. A lone node (the
     // usual case) needs no allocation; two or more are kept in an owned vector, marked
     // by the low bit of the pointer.
@@ -208,8 +218,9 @@ private:
     {
         if (m_slots.empty())
             return nullptr;
-        for (size_t i = hash & mask(); !m_slots[i].isEmpty(); i = (i + 1) & mask())
-            if (matches(m_slots[i], text, hash))
+        const quint8 tag = tagOf(hash);
+        for (size_t i = hash & mask(); m_tags[i] != 0; i = (i + 1) & mask())
+            if (m_tags[i] == tag && matches(m_slots[i], text, hash))
                 return const_cast<Group *>(&m_slots[i]);
         return nullptr;
     }
@@ -218,34 +229,39 @@ private:
     void erase(size_t hole)
     {
         --m_used;
-        for (size_t j = (hole + 1) & mask(); !m_slots[j].isEmpty(); j = (j + 1) & mask()) {
+        for (size_t j = (hole + 1) & mask(); m_tags[j] != 0; j = (j + 1) & mask()) {
             const size_t home = m_slots[j].hash & mask();
             // An entry may not move in front of its home slot.
             const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
             if (stays)
                 continue;
             m_slots[hole] = m_slots[j];
+            m_tags[hole] = m_tags[j];
             hole = j;
         }
         m_slots[hole] = Group();
+        m_tags[hole] = 0;
     }
 
     void grow()
     {
         const size_t size = std::max<size_t>(16, m_slots.size() * 2);
-        std::vector<Group> old = std::exchange(m_slots, std::vector<Group>(size));
-        for (Group &g : old) {
+        const std::vector<Group> old = std::exchange(m_slots, std::vector<Group>(size));
+        m_tags.assign(size, 0);
+        for (const Group &g : old) {
             if (g.isEmpty())
                 continue;
             size_t i = g.hash & mask();
-            while (!m_slots[i].isEmpty())
+            while (m_tags[i] != 0)
                 i = (i + 1) & mask();
             m_slots[i] = g;
+            m_tags[i] = tagOf(g.hash);
         }
     }
 
     QString ListItem::*m_field;
     std::vector<Group> m_slots; // empty or a power of two in size
+    std::vector<quint8> m_tags; // one per slot
     size_t m_used = 0;
 };
 

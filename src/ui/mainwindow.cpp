@@ -323,6 +323,10 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::onViewChanged()
 {
+    // A shown results list lays out all its rows again after every batch of results, so
+    // the search's hiding it cannot wait for the interval.
+    if (!m_view.treeVisible() && m_lstTree->isVisible())
+        m_lstTree->hide();
     if (!m_program.search().isRunning()) {
         m_renderTimer.stop();
         render();

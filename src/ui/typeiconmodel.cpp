@@ -39,6 +39,24 @@ TypeIconModel::TypeIconModel(const QList<QIcon> &slotIcons, QObject *parent)
 {
 }
 
+void TypeIconModel::setSourceModel(QAbstractItemModel *source)
+{
+    m_list = qobject_cast<const ItemList *>(source);
+    QIdentityProxyModel::setSourceModel(source);
+}
+
+// A view lays out every row when it is shown (the results tree at the end of a search,
+// tens of thousands of rows), asking for each row's index twice; the generic mapping
+// through the source costs several times this direct answer, which is the same index.
+QModelIndex TypeIconModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_list)
+        return QIdentityProxyModel::index(row, column, parent);
+    if (row < 0 || column != 0 || row >= m_list->rowCount())
+        return {};
+    return createIndex(row, column);
+}
+
 QVariant TypeIconModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::DecorationRole) {

@@ -66,3 +66,40 @@ TEST(ItemListIndex, TextsDifferingOnlyInLengthOrLastCharacterAreDistinct)
     for (int i = 0; i < texts.size(); ++i)
         ASSERT_EQ(list.findText2(texts.at(i)), i) << i;
 }
+
+// The caption lookup may be built only when first asked for; whether the list changed
+// before or after that, with repeated captions, it must name the first match.
+TEST(ItemListIndex, CaptionLookupsMatchAScanWhateverChangedBeforeTheFirst)
+{
+    ItemList list;
+    std::mt19937 rng(11);
+    const auto caption = [&] { return QStringLiteral("Download %1").arg(rng() % 7); };
+    const auto change = [&](int steps) {
+        for (int s = 0; s < steps; ++s) {
+            const int n = list.count();
+            switch (rng() % 4) {
+            case 0: list.append(caption()); break;
+            case 1: list.insert(n ? int(rng() % unsigned(n)) : 0, caption()); break;
+            case 2: list.remove(n ? int(rng() % unsigned(n)) : 0); break;
+            default: list.setCaption(n ? int(rng() % unsigned(n)) : 0, caption()); break;
+            }
+        }
+    };
+    const auto expectFirstMatches = [&] {
+        for (unsigned k = 0; k < 8; ++k) {
+            const QString text = QStringLiteral("Download %1").arg(k);
+            int first = -1;
+            for (int i = 0; i < list.count() && first < 0; ++i)
+                if (list.caption(i) == text)
+                    first = i;
+            ASSERT_EQ(list.findCaption(text), first) << k;
+        }
+    };
+    change(400);
+    expectFirstMatches();
+    change(400);
+    expectFirstMatches();
+    list.clear();
+    change(50);
+    expectFirstMatches();
+}

@@ -95,6 +95,9 @@ TEST(MainWindowSearch, TheResultsTreeShowsEveryLinkWhenTheRunEnds)
     QSignalSpy finished(&w.search(), &SearchRun::finished);
     w.view().setSearchText(QStringLiteral("song"));
     w.search().start();
+    // Hidden from the start, even within the repaint interval: a shown list would lay
+    // out all its rows again for every batch of results.
+    EXPECT_FALSE(list->isVisible());
     ASSERT_TRUE(finished.wait(10000));
 
     EXPECT_EQ(p.dialogs.texts(), QStringList());
