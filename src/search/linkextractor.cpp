@@ -71,6 +71,50 @@ qsizetype nextFrom(PageBuffer::Search &s, QByteArrayView t, qsizetype x, qsizety
 
 inline bool isBlankOrQuote(char c) { return c == ' ' || c == '"'; }
 
+// How far the quick search for an anchor's end looks before leaving it to the searches
+// that remember their progress (no further than an anchor text is read).
+constexpr qsizetype kQuickReach = 1024;
+
+// Where the quick search found an anchor's parts.
+struct QuickAnchor
+{
+    qsizetype gt;        // the ">" ending the address
+    qsizetype quote;     // the first '"' behind the "=" if before gt, else -1
+    qsizetype close;     // the first "</A>" behind gt
+    bool siteMarkChar;   // an "@" may lie between gt and close
+};
+
+// One pass over the address and one over the text, within a short reach of bytes
+// already here: what the searches below find for nearly every anchor, found at once.
+// False when some part lies beyond the reach.
+bool quickAnchor(QByteArrayView t, qsizetype h, QuickAnchor &q)
+{
+    const qsizetype end = t.size();
+    const QByteArrayView address = t.first(std::min(end, h + kQuickReach));
+    q.quote = -1;
+    q.gt = TextScan::indexOfEither(address, h, '>', '"');
+    if (q.gt >= 0 && t[q.gt] == '"') {
+        q.quote = q.gt;
+        q.gt = TextScan::indexOf(address, q.quote + 1, '>');
+    }
+    if (q.gt < 0)
+        return false;
+    const qsizetype textStart = q.gt + 1;
+    const QByteArrayView text = t.first(std::min(end, textStart + kQuickReach));
+    const char *p = text.data();
+    q.siteMarkChar = false;
+    for (qsizetype i = textStart; i + 3 < text.size(); ++i) {
+        i = TextScan::indexOfPairNoting(text, i, '<', '/', '@', q.siteMarkChar);
+        if (i < 0 || i + 3 >= text.size())
+            return false;
+        if (isLetter(p[i + 2], 'a') && p[i + 3] == '>') {
+            q.close = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 int hexValue(QChar c)
 {
     const char16_t u = c.unicode();
@@ -87,8 +131,11 @@ int hexValue(QChar c)
 class LiteralText final : public AnchorText
 {
 public:
-    LiteralText(const PageBuffer &page, QString &buffer, QByteArrayView bytes, bool cutAtEnd)
-        : m_page(page), m_buffer(buffer), m_bytes(bytes), m_cutAtEnd(cutAtEnd)
+    // `noSiteMarkChar`: the bytes surely hold no "@".
+    LiteralText(const PageBuffer &page, QString &buffer, QByteArrayView bytes, bool cutAtEnd,
+                bool noSiteMarkChar)
+        : m_page(page), m_buffer(buffer), m_bytes(bytes), m_cutAtEnd(cutAtEnd),
+          m_noSiteMarkChar(noSiteMarkChar)
     {
     }
 
@@ -96,8 +143,11 @@ public:
     {
         // An ASCII byte decodes to that character and no other byte does, in the
         // charsets read as bytes.
-        return m_page.charset() == PageBuffer::Charset::Other
-            || TextScan::indexOf(m_bytes, 0, c) >= 0;
+        if (m_page.charset() == PageBuffer::Charset::Other)
+            return true;
+        if (c == '@' && m_noSiteMarkChar)
+            return false;
+        return TextScan::indexOf(m_bytes, 0, c) >= 0;
     }
 
     QStringView text() override
@@ -116,6 +166,7 @@ private:
     QString &m_buffer;
     QByteArrayView m_bytes;
     bool m_cutAtEnd;
+    bool m_noSiteMarkChar;
     bool m_decoded = false;
 };
 
@@ -166,25 +217,35 @@ void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const LazyAnchorSi
         b.m_valueEquals = eq;
         b.m_valueFrom = h;
 
-        // A "</A>" anywhere in the rest completes the anchor (its ">" implies one).
-        // Until one arrives the anchor stays whole, from its "A HREF" on: where the
-        // network happens to split a page must not decide which links are found.
-        const qsizetype restClose = nextFrom(b.m_restClose, t, h, 4, findClose);
-        if (restClose < 0)
-            break;
-        const qsizetype gt = nextFrom(b.m_addressEnd, t, h, 1, findChar<'>'>);
+        QuickAnchor q;
+        qsizetype gt, quote, close;
+        bool siteMarkChar = true;
+        if (quickAnchor(t, h, q)) {
+            // A "</A>" behind the address is one behind the "=" too.
+            gt = q.gt;
+            quote = q.quote;
+            close = q.close;
+            siteMarkChar = q.siteMarkChar;
+        } else {
+            // A "</A>" anywhere in the rest completes the anchor (its ">" implies one).
+            // Until one arrives the anchor stays whole, from its "A HREF" on: where the
+            // network happens to split a page must not decide which links are found.
+            const qsizetype restClose = nextFrom(b.m_restClose, t, h, 4, findClose);
+            if (restClose < 0)
+                break;
+            gt = nextFrom(b.m_addressEnd, t, h, 1, findChar<'>'>);
+            quote = nextFrom(b.m_quote, t, h, 1, findChar<'"'>);
+            // Nearly always the "</A>" just found: none lies between the address and it.
+            close = restClose > gt ? restClose : nextFrom(b.m_textClose, t, gt + 1, 4, findClose);
+        }
 
         qsizetype addressEnd = gt;
         while (addressEnd > h && isBlankOrQuote(t[addressEnd - 1]))
             --addressEnd;
-        const qsizetype quote = nextFrom(b.m_quote, t, h, 1, findChar<'"'>);
         if (quote >= 0 && quote < addressEnd)
             addressEnd = quote;
 
         const qsizetype textStart = gt + 1;
-        // Nearly always the "</A>" just found: none lies between the address and it.
-        const qsizetype close = restClose >= textStart ? restClose
-                                                       : nextFrom(b.m_textClose, t, textStart, 4, findClose);
         // A text without its "</A>" runs to the end of the page; it waits for more of
         // the page until no later byte could change it.
         const qsizetype textEnd = close >= 0 ? std::min(close, textStart + kMaxAnchorTextBytes)
@@ -194,13 +255,13 @@ void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const LazyAnchorSi
         b.m_head = h;
         // Both end at ASCII delimiters, so neither splits a character, except a text
         // cut at its longest.
-        b.decodeInto(b.m_addressScratch, t.sliced(h, addressEnd - h));
+        const QStringView address = b.decodeAddress(t.sliced(h, addressEnd - h));
         LiteralText text(b, b.m_textScratch, t.sliced(textStart, textEnd - textStart),
-                         textEnd != close);
+                         textEnd != close, !siteMarkChar);
 
         // The next search starts behind the address: the rest still begins at it.
         b.m_anchorFrom = textStart;
-        sink(b.m_addressScratch, text);
+        sink(address, text);
     }
     b.dropConsumed();
 }

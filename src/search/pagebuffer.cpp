@@ -156,6 +156,19 @@ void PageBuffer::decodeInto(QString &out, QByteArrayView b, qsizetype maxChars, 
     out = decode(b, maxChars, cutAtEnd);
 }
 
+QStringView PageBuffer::decodeAddress(QByteArrayView b)
+{
+    if (m_charset != Charset::Other) {
+        const size_t n = size_t(b.size());
+        if (m_wideAddress.size() < n)
+            m_wideAddress.resize(std::max<size_t>(n, 256));
+        if (widenAscii(b.data(), b.size(), m_wideAddress.data()))
+            return QStringView(m_wideAddress.data(), b.size());
+    }
+    m_addressScratch = decode(b);
+    return m_addressScratch;
+}
+
 QStringView PageBuffer::rest() const
 {
     m_decodedRest = decode(bytes());

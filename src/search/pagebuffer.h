@@ -7,6 +7,8 @@
 
 #include "search/thoroughscanner.h"
 
+#include <vector>
+
 namespace tunetrawl {
 
 // The part of one result page that link extraction has not consumed yet, as the bytes
@@ -58,6 +60,8 @@ public:
     // anchors then cost no allocation.
     void decodeInto(QString &out, QByteArrayView bytes, qsizetype maxChars = -1,
                     bool cutAtEnd = false) const;
+    // The same for the address of an anchor being handed on; valid until the next call.
+    QStringView decodeAddress(QByteArrayView bytes);
 
     // How far a forward search for one needle got. Extraction asks for the next
     // occurrence from positions that only move forward, so each byte is looked at a
@@ -88,6 +92,8 @@ private:
     // Reused by the scanners for the anchor being handed on.
     QString m_addressScratch;
     QString m_textScratch;
+    // ASCII addresses widened without the bookkeeping of a QString.
+    std::vector<char16_t> m_wideAddress;
 
     qsizetype m_anchorFrom = 0; // where the next search for an anchor starts
     Search m_anchor;

@@ -265,14 +265,14 @@ bool ResultsTree::AddtoTree(QStringView filen, QStringView name, const QString &
 bool ResultsTree::AddtoTree(QStringView filen, AnchorText &name, const QString &slotTemplate)
 {
     m_setup.ensureLoaded();
-    // "@@@" marks the maker's web-site anchors.
+    // Most anchors are dropped on their extension: that is looked at first. A link of
+    // blanks has no extension.
+    const std::optional<MediaType> type = mediaTypeOfLink(filen);
+    const bool wanted = type && m_setup.isSelected(type->option);
+    // "@@@" marks the maker's web-site anchors, whatever their address.
     if (name.mayContain('@') && containsSiteMark(name.text()))
         return addWebSite(filen, name.text());
-
-    if (trimBlanks(filen).isEmpty())
-        return false;
-    const std::optional<MediaType> type = mediaTypeOfLink(filen);
-    if (!type || !m_setup.isSelected(type->option))
+    if (!wanted)
         return false;
     // Duplicates are judged by the link as the page wrote it, before decoding.
     if (m_tree.findText2(filen) >= 0)
