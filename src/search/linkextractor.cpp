@@ -170,9 +170,14 @@ private:
     bool m_decoded = false;
 };
 
-LinkExtractor::LazyAnchorSink decodingAll(const LinkExtractor::AnchorSink &sink)
+LinkExtractor::LazyAddressSink decodingAll(const LinkExtractor::AnchorSink &sink)
 {
-    return [&sink](QStringView address, AnchorText &text) { sink(address, text.text()); };
+    return [&sink](AnchorAddress &address, AnchorText &text) { sink(address.text(), text.text()); };
+}
+
+LinkExtractor::LazyAddressSink decodingAddress(const LinkExtractor::LazyAnchorSink &sink)
+{
+    return [&sink](AnchorAddress &address, AnchorText &text) { sink(address.text(), text); };
 }
 
 } // namespace
@@ -184,10 +189,15 @@ void LinkExtractor::ExtractLinks(PageBuffer &page, const bool &stopFlag, const A
 
 void LinkExtractor::ExtractLinks(PageBuffer &page, const bool &stopFlag, const LazyAnchorSink &sink)
 {
+    scan(page, stopFlag, decodingAddress(sink), false);
+}
+
+void LinkExtractor::ExtractLinks(PageBuffer &page, const bool &stopFlag, const LazyAddressSink &sink)
+{
     scan(page, stopFlag, sink, false);
 }
 
-void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const LazyAnchorSink &sink, bool pageEnded)
+void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const LazyAddressSink &sink, bool pageEnded)
 {
     const QByteArrayView t(b.m_bytes);
     const qsizetype end = t.size();
@@ -255,7 +265,7 @@ void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const LazyAnchorSi
         b.m_head = h;
         // Both end at ASCII delimiters, so neither splits a character, except a text
         // cut at its longest.
-        const QStringView address = b.decodeAddress(t.sliced(h, addressEnd - h));
+        AnchorAddress address(b, t.sliced(h, addressEnd - h));
         LiteralText text(b, b.m_textScratch, t.sliced(textStart, textEnd - textStart),
                          textEnd != close, !siteMarkChar);
 
@@ -272,6 +282,11 @@ void LinkExtractor::finish(PageBuffer &page, const AnchorSink &sink)
 }
 
 void LinkExtractor::finish(PageBuffer &page, const LazyAnchorSink &sink)
+{
+    finish(page, decodingAddress(sink));
+}
+
+void LinkExtractor::finish(PageBuffer &page, const LazyAddressSink &sink)
 {
     const bool noStop = false;
     scan(page, noStop, sink, true);

@@ -1,5 +1,7 @@
 #include "search/pagebuffer.h"
 
+#include "search/anchortext.h"
+
 #include <QStringDecoder>
 
 #ifdef __SSE2__
@@ -167,6 +169,20 @@ QStringView PageBuffer::decodeAddress(QByteArrayView b)
     }
     m_addressScratch = decode(b);
     return m_addressScratch;
+}
+
+bool AnchorAddress::asciiBytesAreCharacters() const
+{
+    return m_page.charset() != PageBuffer::Charset::Other;
+}
+
+QStringView AnchorAddress::text()
+{
+    if (!m_decoded) {
+        m_text = m_page.decodeAddress(m_bytes);
+        m_decoded = true;
+    }
+    return m_text;
 }
 
 QStringView PageBuffer::rest() const

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace tunetrawl {
@@ -235,9 +237,76 @@ qint32 ResultsTree::newItemMark(int count)
     return mark == kRetiredMark ? kRetiredMark + 1 : mark;
 }
 
+namespace {
+
+// What the last six characters of a link say about its media type, when they are ASCII.
+struct TailType
+{
+    bool known = false; // false: not plain ASCII, look at the characters themselves
+    std::optional<ResultsTree::MediaType> type;
+};
+
+// The last eight characters of a link as bytes, the last in the top byte and zero bytes
+// before the link's start; a character beyond ASCII may be any byte with its top bit set.
+// The dot of an extension lies in the last six.
+TailType typeOfTail(quint64 v)
+{
+    static_assert(kLongestExtension == 6);
+    constexpr quint64 kTail = 0xFFFFFFFFFFFF0000ULL;
+    constexpr quint64 kHigh = 0x8080808080808080ULL;
+    constexpr quint64 kLow = 0x7F7F7F7F7F7F7F7FULL;
+    v &= kTail;
+    if (v & kHigh)
+        return {};
+    // A top bit for each byte that is a ".": exact, as no byte carries into the next.
+    const quint64 x = v ^ 0x2E2E2E2E2E2E2E2EULL;
+    const quint64 dots = ~(((x & kLow) + kLow) | x | kLow) & kTail;
+    if (dots == 0)
+        return {true, std::nullopt};
+    const int dot = (63 - std::countl_zero(dots)) / 8; // the last "."
+    const int length = 8 - dot;
+    // Lower-case letters upper-cased: 'a' to 'z' are the bytes reaching 0x80 by adding
+    // 0x1F but not by adding 5.
+    const quint64 lower = (v + 0x1F1F1F1F1F1F1F1FULL) & ~(v + 0x0505050505050505ULL) & kHigh;
+    v -= lower >> 2;
+    // The extension's first character in its top byte, as packExtension has it.
+    const quint64 packed = __builtin_bswap64(v) & ((quint64(1) << (8 * length)) - 1);
+    return {true, lookUpExtension(packed << 8 | quint64(length))};
+}
+
+quint64 tailOf(QByteArrayView link)
+{
+    quint64 v = 0;
+    const qsizetype n = link.size();
+    if (n >= 8) {
+        std::memcpy(&v, link.data() + n - 8, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            v = __builtin_bswap64(v);
+        return v;
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        v |= quint64(uchar(link[i])) << (8 * (8 - n + i));
+    return v;
+}
+
+quint64 tailOf(QStringView link)
+{
+    quint64 v = 0;
+    const qsizetype n = link.size();
+    const char16_t *p = link.utf16();
+    for (qsizetype i = std::max<qsizetype>(0, n - 8); i < n; ++i)
+        v |= quint64(p[i] < 0x80 ? p[i] : 0xFF) << (8 * (8 - n + i));
+    return v;
+}
+
+} // namespace
+
 std::optional<ResultsTree::MediaType> ResultsTree::mediaTypeOfLink(QStringView link)
 {
-    // Only the last few characters can hold the dot of a table extension.
+    if (const TailType tail = typeOfTail(tailOf(link)); tail.known)
+        return tail.type;
+    // A character beyond ASCII near the end: only the last few characters can hold the
+    // dot of a table extension.
     const qsizetype stop = std::max<qsizetype>(0, link.size() - kLongestExtension);
     qsizetype dot = link.size() - 1;
     while (dot >= stop && link[dot] != u'.')
@@ -245,7 +314,6 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaTypeOfLink(QStringView l
     if (dot < stop)
         return std::nullopt;
     const QStringView extension = link.sliced(dot);
-    // Upper-cased and packed on the way when it is plain ASCII, as links nearly always are.
     quint64 packed = 0;
     for (const QChar ch : extension) {
         const char16_t c = ch.unicode();
@@ -260,6 +328,21 @@ bool ResultsTree::AddtoTree(QStringView filen, QStringView name, const QString &
 {
     DecodedAnchorText text(name);
     return AddtoTree(filen, text, slotTemplate);
+}
+
+bool ResultsTree::AddtoTree(AnchorAddress &filen, AnchorText &name, const QString &slotTemplate)
+{
+    // An ASCII end of the address reads the same in the page's bytes: an anchor of no
+    // wanted type that cannot mark a site is dropped without decoding its address.
+    if (filen.asciiBytesAreCharacters()) {
+        const TailType tail = typeOfTail(tailOf(filen.bytes()));
+        if (tail.known && !name.mayContain('@')) {
+            m_setup.ensureLoaded();
+            if (!tail.type || !m_setup.isSelected(tail.type->option))
+                return false;
+        }
+    }
+    return AddtoTree(filen.text(), name, slotTemplate);
 }
 
 bool ResultsTree::AddtoTree(QStringView filen, AnchorText &name, const QString &slotTemplate)

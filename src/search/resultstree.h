@@ -39,6 +39,8 @@ public:
     bool AddtoTree(QStringView filen, QStringView name, const QString &slotTemplate);
     // The same with the text decoded only if the link is kept (or may be a web site).
     bool AddtoTree(QStringView filen, AnchorText &name, const QString &slotTemplate);
+    // The same with the address decoded only if the link may be kept.
+    bool AddtoTree(AnchorAddress &filen, AnchorText &name, const QString &slotTemplate);
 
     int count() const;
     // Everything kept: the tree's entries and the web sites beside it.
