@@ -86,8 +86,9 @@ struct QuickAnchor
 
 // One pass over the address and one over the text, within a short reach of bytes
 // already here: what the searches below find for nearly every anchor, found at once.
-// False when some part lies beyond the reach.
-bool quickAnchor(QByteArrayView t, qsizetype h, QuickAnchor &q)
+// False when some part lies beyond the reach. `restClose` is what the search for a
+// "</A>" behind the address learnt before.
+bool quickAnchor(QByteArrayView t, qsizetype h, const PageBuffer::Search &restClose, QuickAnchor &q)
 {
     const qsizetype end = t.size();
     const QByteArrayView address = t.first(std::min(end, h + kQuickReach));
@@ -100,6 +101,17 @@ bool quickAnchor(QByteArrayView t, qsizetype h, QuickAnchor &q)
     if (q.gt < 0)
         return false;
     const qsizetype textStart = q.gt + 1;
+    if (restClose.from <= textStart) {
+        // An anchor whose text runs on: that search knows where its "</A>" is, or that
+        // none has arrived yet.
+        if (restClose.found < 0)
+            return false;
+        if (restClose.found >= textStart) {
+            q.close = restClose.found;
+            q.siteMarkChar = true;
+            return true;
+        }
+    }
     const QByteArrayView text = t.first(std::min(end, textStart + kQuickReach));
     const char *p = text.data();
     q.siteMarkChar = false;
@@ -216,7 +228,8 @@ void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const LazyAddressS
         b.m_head = b.m_anchorFrom = a;
 
         // Without "=" yet, the anchor stays whole for the next chunk.
-        const qsizetype eq = nextFrom(b.m_equals, t, a, 1, findChar<'='>);
+        // Nearly always right behind the "A HREF".
+        const qsizetype eq = a + 6 < end && t[a + 6] == '=' ? a + 6 : nextFrom(b.m_equals, t, a, 1, findChar<'='>);
         if (eq < 0)
             break;
         qsizetype h = b.m_valueEquals == eq ? b.m_valueFrom : eq + 1;
@@ -230,7 +243,7 @@ void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const LazyAddressS
         QuickAnchor q;
         qsizetype gt, quote, close;
         bool siteMarkChar = true;
-        if (quickAnchor(t, h, q)) {
+        if (quickAnchor(t, h, b.m_restClose, q)) {
             // A "</A>" behind the address is one behind the "=" too.
             gt = q.gt;
             quote = q.quote;

@@ -13,6 +13,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tunetrawl {
 
 namespace {
@@ -179,6 +183,25 @@ namespace {
 
 // The cutting of withoutTags into `out`, which has room for the whole name; returns the
 // length written.
+// Index of the first "<" or ">" at or after `from`, or n.
+qsizetype indexOfAngle(const char16_t *p, qsizetype from, qsizetype n)
+{
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i open = _mm_set1_epi16(short(u'<'));
+    const __m128i close = _mm_set1_epi16(short(u'>'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hit)))
+            return i + std::countr_zero(mask) / 2;
+    }
+#endif
+    while (i < n && p[i] != u'<' && p[i] != u'>')
+        ++i;
+    return i;
+}
+
 qsizetype cutTags(QStringView name, char16_t *out)
 {
     // Each cut leaves a prefix without "<" or ">", so one pass decides every cut: text
@@ -189,18 +212,13 @@ qsizetype cutTags(QStringView name, char16_t *out)
     const qsizetype n = name.size();
     qsizetype i = 0;
     while (i < n) {
-        const char16_t c = p[i];
-        if (c == u'>')
+        const qsizetype angle = indexOfAngle(p, i, n);
+        out = std::copy(p + i, p + angle, out);
+        i = angle;
+        if (i == n || p[i] == u'>')
             break;
-        if (c != u'<') {
-            *out++ = c;
-            ++i;
-            continue;
-        }
-        qsizetype close = i + 1;
-        while (close < n && p[close] != u'>')
-            ++close;
-        if (close == n)
+        const qsizetype close = TextScan::indexOf(name, i + 1, u'>');
+        if (close < 0)
             break;
         i = close + 1;
     }
@@ -294,6 +312,15 @@ quint64 tailOf(QStringView link)
     quint64 v = 0;
     const qsizetype n = link.size();
     const char16_t *p = link.utf16();
+#ifdef __SSE2__
+    if (n >= 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 8));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(short(0xFF80))),
+                                              _mm_setzero_si128());
+        const __m128i bytes = _mm_or_si128(_mm_and_si128(c, ascii), _mm_andnot_si128(ascii, _mm_set1_epi16(0xFF)));
+        return quint64(_mm_cvtsi128_si64(_mm_packus_epi16(bytes, bytes)));
+    }
+#endif
     for (qsizetype i = std::max<qsizetype>(0, n - 8); i < n; ++i)
         v |= quint64(p[i] < 0x80 ? p[i] : 0xFF) << (8 * (8 - n + i));
     return v;
