@@ -14,12 +14,13 @@ class PageBuffer;
 class AnchorAddress final
 {
 public:
-    AnchorAddress(PageBuffer &page, QByteArrayView bytes) : m_page(page), m_bytes(bytes) {}
+    // Defined with PageBuffer.
+    inline AnchorAddress(PageBuffer &page, QByteArrayView bytes);
 
     // The bytes as the page sent them.
     QByteArrayView bytes() const { return m_bytes; }
     // Whether each ASCII byte reads as that character and no other byte reads as one.
-    bool asciiBytesAreCharacters() const;
+    bool asciiBytesAreCharacters() const { return m_asciiBytesAreCharacters; }
     // The decoded address; valid until the scanner goes on.
     QStringView text();
 
@@ -27,6 +28,7 @@ private:
     PageBuffer &m_page;
     QByteArrayView m_bytes;
     QStringView m_text;
+    bool m_asciiBytesAreCharacters;
     bool m_decoded = false;
 };
 

@@ -171,11 +171,6 @@ QStringView PageBuffer::decodeAddress(QByteArrayView b)
     return m_addressScratch;
 }
 
-bool AnchorAddress::asciiBytesAreCharacters() const
-{
-    return m_page.charset() != PageBuffer::Charset::Other;
-}
-
 QStringView AnchorAddress::text()
 {
     if (!m_decoded) {

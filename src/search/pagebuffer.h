@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "search/anchortext.h"
 #include "search/thoroughscanner.h"
 
 #include <vector>
@@ -110,5 +111,10 @@ private:
 
     ThoroughScanner::State m_thorough;
 };
+
+inline AnchorAddress::AnchorAddress(PageBuffer &page, QByteArrayView bytes)
+    : m_page(page), m_bytes(bytes), m_asciiBytesAreCharacters(page.charset() != PageBuffer::Charset::Other)
+{
+}
 
 } // namespace tunetrawl

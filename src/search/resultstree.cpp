@@ -359,14 +359,15 @@ bool ResultsTree::AddtoTree(QStringView filen, QStringView name, const QString &
 
 bool ResultsTree::AddtoTree(AnchorAddress &filen, AnchorText &name, const QString &slotTemplate)
 {
+    m_setup.ensureLoaded();
     // An ASCII end of the address reads the same in the page's bytes: an anchor of no
     // wanted type that cannot mark a site is dropped without decoding its address.
     if (filen.asciiBytesAreCharacters()) {
-        const TailType tail = typeOfTail(tailOf(filen.bytes()));
-        if (tail.known && !name.mayContain('@')) {
-            m_setup.ensureLoaded();
-            if (!tail.type || !m_setup.isSelected(tail.type->option))
+        if (const TailType tail = typeOfTail(tailOf(filen.bytes())); tail.known) {
+            const bool wanted = tail.type && m_setup.isSelected(tail.type->option);
+            if (!wanted && !name.mayContain('@'))
                 return false;
+            return addLink(filen.text(), name, slotTemplate, wanted ? tail.type : std::nullopt);
         }
     }
     return AddtoTree(filen.text(), name, slotTemplate);
@@ -375,14 +376,19 @@ bool ResultsTree::AddtoTree(AnchorAddress &filen, AnchorText &name, const QStrin
 bool ResultsTree::AddtoTree(QStringView filen, AnchorText &name, const QString &slotTemplate)
 {
     m_setup.ensureLoaded();
-    // Most anchors are dropped on their extension: that is looked at first. A link of
-    // blanks has no extension.
+    // A link of blanks has no extension.
     const std::optional<MediaType> type = mediaTypeOfLink(filen);
-    const bool wanted = type && m_setup.isSelected(type->option);
+    return addLink(filen, name, slotTemplate,
+                   type && m_setup.isSelected(type->option) ? type : std::nullopt);
+}
+
+bool ResultsTree::addLink(QStringView filen, AnchorText &name, const QString &slotTemplate,
+                          std::optional<MediaType> wantedType)
+{
     // "@@@" marks the maker's web-site anchors, whatever their address.
     if (name.mayContain('@') && containsSiteMark(name.text()))
         return addWebSite(filen, name.text());
-    if (!wanted)
+    if (!wantedType)
         return false;
     // Duplicates are judged by the link as the page wrote it, before decoding.
     if (m_tree.findText2(filen) >= 0)
@@ -390,9 +396,9 @@ bool ResultsTree::AddtoTree(QStringView filen, AnchorText &name, const QString &
 
     QString link = completeLink(filen, slotTemplate, m_linkScratch);
 
-    const bool ftpWanted = m_setup.ftpLinks() == Setup::Checked && containsFtpLink(link);
-    const bool webWanted = m_setup.httpLinks() == Setup::Checked && containsWebLink(link);
-    if (!ftpWanted && !webWanted)
+    // Web links first: they are the most.
+    if (!(m_setup.httpLinks() == Setup::Checked && containsWebLink(link))
+        && !(m_setup.ftpLinks() == Setup::Checked && containsFtpLink(link)))
         return false;
 
     QString caption = withoutTags(name.text());
@@ -400,7 +406,7 @@ bool ResultsTree::AddtoTree(QStringView filen, AnchorText &name, const QString &
         caption.remove(0, 1);
     // Appended: the position "count - 1" asks for the end of the list.
     const int count = m_tree.count();
-    m_tree.append(std::move(caption), std::move(link), newItemMark(count), type->typeCode);
+    m_tree.append(std::move(caption), std::move(link), newItemMark(count), wantedType->typeCode);
     return true;
 }
 

@@ -72,6 +72,9 @@ public:
     static qint32 newItemMark(int count);
 
 private:
+    // `wantedType`: the link's media type, if it is one that is wanted.
+    bool addLink(QStringView filen, AnchorText &name, const QString &slotTemplate,
+                 std::optional<MediaType> wantedType);
     bool addWebSite(QStringView filen, QStringView name);
 
     ItemList &m_tree;
