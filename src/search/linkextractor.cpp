@@ -127,9 +127,8 @@ bool quickAnchor(QByteArrayView t, qsizetype h, const PageBuffer::Search &restCl
     return false;
 }
 
-int hexValue(QChar c)
+int hexValue(char16_t u)
 {
-    const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
         return u - u'0';
     if (u >= u'A' && u <= u'F')
@@ -144,10 +143,8 @@ class LiteralText final : public AnchorText
 {
 public:
     // `noSiteMarkChar`: the bytes surely hold no "@".
-    LiteralText(const PageBuffer &page, QString &buffer, QByteArrayView bytes, bool cutAtEnd,
-                bool noSiteMarkChar)
-        : m_page(page), m_buffer(buffer), m_bytes(bytes), m_cutAtEnd(cutAtEnd),
-          m_noSiteMarkChar(noSiteMarkChar)
+    LiteralText(PageBuffer &page, QByteArrayView bytes, bool cutAtEnd, bool noSiteMarkChar)
+        : m_page(page), m_bytes(bytes), m_cutAtEnd(cutAtEnd), m_noSiteMarkChar(noSiteMarkChar)
     {
     }
 
@@ -165,17 +162,17 @@ public:
     QStringView text() override
     {
         if (!m_decoded) {
-            m_page.decodeInto(m_buffer, m_bytes, LinkExtractor::kMaxAnchorText, m_cutAtEnd);
-            if (m_buffer.size() == 1)
-                m_buffer.resize(0);
+            m_text = m_page.decodeText(m_bytes, LinkExtractor::kMaxAnchorText, m_cutAtEnd);
+            if (m_text.size() == 1)
+                m_text = m_text.first(0);
             m_decoded = true;
         }
-        return m_buffer;
+        return m_text;
     }
 
 private:
-    const PageBuffer &m_page;
-    QString &m_buffer;
+    PageBuffer &m_page;
+    QStringView m_text;
     QByteArrayView m_bytes;
     bool m_cutAtEnd;
     bool m_noSiteMarkChar;
@@ -279,7 +276,7 @@ void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const LazyAddressS
         // Both end at ASCII delimiters, so neither splits a character, except a text
         // cut at its longest.
         AnchorAddress address(b, t.sliced(h, addressEnd - h));
-        LiteralText text(b, b.m_textScratch, t.sliced(textStart, textEnd - textStart),
+        LiteralText text(b, t.sliced(textStart, textEnd - textStart),
                          textEnd != close, !siteMarkChar);
 
         // The next search starts behind the address: the rest still begins at it.
@@ -323,16 +320,22 @@ void LinkExtractor::appendDecodedEscapes(QString &out, QStringView temp)
         out.append(temp);
         return;
     }
-    out.append(temp.first(i));
+    // Each replacement is shorter than what it replaces: the result fits in the
+    // link's length and is written in place.
+    const qsizetype base = out.size();
+    out.resize(base + n);
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data()) + base;
+    const char16_t *p = temp.utf16();
+    char16_t *o = std::copy(p, p + i, begin);
     // The character now at position i: a replacement leaves its result in the last
     // position it covers, so a decoded "%" is decoded again with what follows it.
-    QChar current = u'%';
+    char16_t current = u'%';
     for (;;) {
         if (current == u'%') {
-            const int high = i + 1 < n ? hexValue(temp[i + 1]) : -1;
-            const int low = i + 2 < n ? hexValue(temp[i + 2]) : -1;
+            const int high = i + 1 < n ? hexValue(p[i + 1]) : -1;
+            const int low = i + 2 < n ? hexValue(p[i + 2]) : -1;
             if (high >= 0 && low >= 0) {
-                current = QChar(char16_t(high * 16 + low));
+                current = char16_t(high * 16 + low);
                 i += 2;
             } else {
                 current = u' ';
@@ -340,16 +343,18 @@ void LinkExtractor::appendDecodedEscapes(QString &out, QStringView temp)
             }
             continue;
         }
-        out.append(current);
+        *o++ = current;
         if (++i >= n)
             break;
         const qsizetype next = TextScan::indexOf(temp, i, u'%');
-        out.append(temp.sliced(i, (next < 0 ? n : next) - i));
+        const qsizetype stop = next < 0 ? n : next;
+        o = std::copy(p + i, p + stop, o);
         if (next < 0)
             break;
         i = next;
         current = u'%';
     }
+    out.resize(base + (o - begin));
 }
 
 } // namespace tunetrawl

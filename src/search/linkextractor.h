@@ -48,7 +48,7 @@ public:
     // character (decoded again if it is a "%"); any other "%" and up to two characters
     // after it become one blank.
     static void CutandStore(QString &temp);
-    // The same, appending the decoded link to `out`.
+    // The same, appending the decoded link to `out` (which `link` must not view).
     static void appendDecodedEscapes(QString &out, QStringView link);
 
 private:

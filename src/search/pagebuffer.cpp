@@ -171,6 +171,19 @@ QStringView PageBuffer::decodeAddress(QByteArrayView b)
     return m_addressScratch;
 }
 
+QStringView PageBuffer::decodeText(QByteArrayView b, qsizetype maxChars, bool cutAtEnd)
+{
+    if (m_charset != Charset::Other) {
+        const qsizetype n = std::min(b.size(), maxChars);
+        if (m_wideText.size() < size_t(n))
+            m_wideText.resize(std::max<size_t>(size_t(n), 256));
+        if (widenAscii(b.data(), n, m_wideText.data()))
+            return QStringView(m_wideText.data(), n);
+    }
+    m_textScratch = decode(b, maxChars, cutAtEnd);
+    return m_textScratch;
+}
+
 QStringView AnchorAddress::text()
 {
     if (!m_decoded) {

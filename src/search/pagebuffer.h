@@ -63,6 +63,8 @@ public:
                     bool cutAtEnd = false) const;
     // The same for the address of an anchor being handed on; valid until the next call.
     QStringView decodeAddress(QByteArrayView bytes);
+    // The same for its text.
+    QStringView decodeText(QByteArrayView bytes, qsizetype maxChars, bool cutAtEnd);
 
     // How far a forward search for one needle got. Extraction asks for the next
     // occurrence from positions that only move forward, so each byte is looked at a
@@ -95,6 +97,7 @@ private:
     QString m_textScratch;
     // ASCII addresses widened without the bookkeeping of a QString.
     std::vector<char16_t> m_wideAddress;
+    std::vector<char16_t> m_wideText;
 
     qsizetype m_anchorFrom = 0; // where the next search for an anchor starts
     Search m_anchor;
