@@ -326,7 +326,10 @@ void LinkExtractor::appendDecodedEscapes(QString &out, QStringView temp)
     out.resize(base + n);
     char16_t *const begin = reinterpret_cast<char16_t *>(out.data()) + base;
     const char16_t *p = temp.utf16();
-    char16_t *o = std::copy(p, p + i, begin);
+    // Runs between escapes are short: copied here rather than by a library call.
+    char16_t *o = begin;
+    for (qsizetype k = 0; k < i; ++k)
+        *o++ = p[k];
     // The character now at position i: a replacement leaves its result in the last
     // position it covers, so a decoded "%" is decoded again with what follows it.
     char16_t current = u'%';
@@ -348,7 +351,8 @@ void LinkExtractor::appendDecodedEscapes(QString &out, QStringView temp)
             break;
         const qsizetype next = TextScan::indexOf(temp, i, u'%');
         const qsizetype stop = next < 0 ? n : next;
-        o = std::copy(p + i, p + stop, o);
+        for (qsizetype k = i; k < stop; ++k)
+            *o++ = p[k];
         if (next < 0)
             break;
         i = next;

@@ -213,8 +213,9 @@ qsizetype cutTags(QStringView name, char16_t *out)
     qsizetype i = 0;
     while (i < n) {
         const qsizetype angle = indexOfAngle(p, i, n);
-        out = std::copy(p + i, p + angle, out);
-        i = angle;
+        // Runs between tags are short: copied here rather than by a library call.
+        for (; i < angle; ++i)
+            *out++ = p[i];
         if (i == n || p[i] == u'>')
             break;
         const qsizetype close = TextScan::indexOf(name, i + 1, u'>');
