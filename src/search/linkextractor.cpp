@@ -208,6 +208,8 @@ void LinkExtractor::ExtractLinks(PageBuffer &page, const bool &stopFlag, const L
 
 void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const LazyAddressSink &sink, bool pageEnded)
 {
+    // The chunk was just appended by a library copy.
+    TextScan::clearUpperVectorState();
     const QByteArrayView t(b.m_bytes);
     const qsizetype end = t.size();
     while (!stopFlag) {

@@ -64,12 +64,26 @@ constexpr auto kExtensions = [] {
     return table;
 }();
 
-std::optional<ResultsTree::MediaType> lookUpExtension(quint64 packed)
+// The slot of a packed extension, or -1. Plain numbers are handed around on the hot
+// path: small structs returned through the stack stall on store forwarding.
+int slotOfExtension(quint64 packed)
 {
     for (size_t at = slotOf(packed); kExtensions[at].extension != 0; at = (at + 1) & (kExtensionSlots - 1))
         if (kExtensions[at].extension == packed)
-            return ResultsTree::MediaType{kExtensions[at].typeCode, kExtensions[at].option};
-    return std::nullopt;
+            return int(at);
+    return -1;
+}
+
+std::optional<ResultsTree::MediaType> mediaTypeInSlot(int slot)
+{
+    if (slot < 0)
+        return std::nullopt;
+    return ResultsTree::MediaType{kExtensions[size_t(slot)].typeCode, kExtensions[size_t(slot)].option};
+}
+
+std::optional<ResultsTree::MediaType> lookUpExtension(quint64 packed)
+{
+    return mediaTypeInSlot(slotOfExtension(packed));
 }
 
 static_assert([] {
@@ -258,17 +272,14 @@ qint32 ResultsTree::newItemMark(int count)
 
 namespace {
 
-// What the last six characters of a link say about its media type, when they are ASCII.
-struct TailType
-{
-    bool known = false; // false: not plain ASCII, look at the characters themselves
-    std::optional<ResultsTree::MediaType> type;
-};
+// typeOfTail: the last six characters are not plain ASCII; look at the characters.
+constexpr int kUnknownTail = -2;
 
 // The last eight characters of a link as bytes, the last in the top byte and zero bytes
 // before the link's start; a character beyond ASCII may be any byte with its top bit set.
-// The dot of an extension lies in the last six.
-TailType typeOfTail(quint64 v)
+// The dot of an extension lies in the last six. Returns the slot of its extension, -1
+// for none, or kUnknownTail.
+int typeOfTail(quint64 v)
 {
     static_assert(kLongestExtension == 6);
     constexpr quint64 kTail = 0xFFFFFFFFFFFF0000ULL;
@@ -276,12 +287,12 @@ TailType typeOfTail(quint64 v)
     constexpr quint64 kLow = 0x7F7F7F7F7F7F7F7FULL;
     v &= kTail;
     if (v & kHigh)
-        return {};
+        return kUnknownTail;
     // A top bit for each byte that is a ".": exact, as no byte carries into the next.
     const quint64 x = v ^ 0x2E2E2E2E2E2E2E2EULL;
     const quint64 dots = ~(((x & kLow) + kLow) | x | kLow) & kTail;
     if (dots == 0)
-        return {true, std::nullopt};
+        return -1;
     const int dot = (63 - std::countl_zero(dots)) / 8; // the last "."
     const int length = 8 - dot;
     // Lower-case letters upper-cased: 'a' to 'z' are the bytes reaching 0x80 by adding
@@ -290,7 +301,7 @@ TailType typeOfTail(quint64 v)
     v -= lower >> 2;
     // The extension's first character in its top byte, as packExtension has it.
     const quint64 packed = __builtin_bswap64(v) & ((quint64(1) << (8 * length)) - 1);
-    return {true, lookUpExtension(packed << 8 | quint64(length))};
+    return slotOfExtension(packed << 8 | quint64(length));
 }
 
 quint64 tailOf(QByteArrayView link)
@@ -331,8 +342,8 @@ quint64 tailOf(QStringView link)
 
 std::optional<ResultsTree::MediaType> ResultsTree::mediaTypeOfLink(QStringView link)
 {
-    if (const TailType tail = typeOfTail(tailOf(link)); tail.known)
-        return tail.type;
+    if (const int slot = typeOfTail(tailOf(link)); slot != kUnknownTail)
+        return mediaTypeInSlot(slot);
     // A character beyond ASCII near the end: only the last few characters can hold the
     // dot of a table extension.
     const qsizetype stop = std::max<qsizetype>(0, link.size() - kLongestExtension);
@@ -364,11 +375,11 @@ bool ResultsTree::AddtoTree(AnchorAddress &filen, AnchorText &name, const QStrin
     // An ASCII end of the address reads the same in the page's bytes: an anchor of no
     // wanted type that cannot mark a site is dropped without decoding its address.
     if (filen.asciiBytesAreCharacters()) {
-        if (const TailType tail = typeOfTail(tailOf(filen.bytes())); tail.known) {
-            const bool wanted = tail.type && m_setup.isSelected(tail.type->option);
+        if (const int slot = typeOfTail(tailOf(filen.bytes())); slot != kUnknownTail) {
+            const bool wanted = slot >= 0 && m_setup.isSelected(kExtensions[size_t(slot)].option);
             if (!wanted && !name.mayContain('@'))
                 return false;
-            return addLink(filen.text(), name, slotTemplate, wanted ? tail.type : std::nullopt);
+            return addLink(filen.text(), name, slotTemplate, wanted ? kExtensions[size_t(slot)].typeCode : -1);
         }
     }
     return AddtoTree(filen.text(), name, slotTemplate);
@@ -379,17 +390,15 @@ bool ResultsTree::AddtoTree(QStringView filen, AnchorText &name, const QString &
     m_setup.ensureLoaded();
     // A link of blanks has no extension.
     const std::optional<MediaType> type = mediaTypeOfLink(filen);
-    return addLink(filen, name, slotTemplate,
-                   type && m_setup.isSelected(type->option) ? type : std::nullopt);
+    return addLink(filen, name, slotTemplate, type && m_setup.isSelected(type->option) ? type->typeCode : -1);
 }
 
-bool ResultsTree::addLink(QStringView filen, AnchorText &name, const QString &slotTemplate,
-                          std::optional<MediaType> wantedType)
+bool ResultsTree::addLink(QStringView filen, AnchorText &name, const QString &slotTemplate, int wantedType)
 {
     // "@@@" marks the maker's web-site anchors, whatever their address.
     if (name.mayContain('@') && containsSiteMark(name.text()))
         return addWebSite(filen, name.text());
-    if (!wantedType)
+    if (wantedType < 0)
         return false;
     // Duplicates are judged by the link as the page wrote it, before decoding.
     if (m_tree.findText2(filen) >= 0)
@@ -405,9 +414,11 @@ bool ResultsTree::addLink(QStringView filen, AnchorText &name, const QString &sl
     QString caption = withoutTags(name.text());
     if (caption.startsWith(u'\n'))
         caption.remove(0, 1);
+    // The strings above were copied by library code; the list's SSE code follows.
+    TextScan::clearUpperVectorState();
     // Appended: the position "count - 1" asks for the end of the list.
     const int count = m_tree.count();
-    m_tree.append(std::move(caption), std::move(link), newItemMark(count), wantedType->typeCode);
+    m_tree.append(std::move(caption), std::move(link), newItemMark(count), wantedType);
     return true;
 }
 

@@ -72,9 +72,8 @@ public:
     static qint32 newItemMark(int count);
 
 private:
-    // `wantedType`: the link's media type, if it is one that is wanted.
-    bool addLink(QStringView filen, AnchorText &name, const QString &slotTemplate,
-                 std::optional<MediaType> wantedType);
+    // `wantedType`: the type code of the link's media type if that is wanted, else -1.
+    bool addLink(QStringView filen, AnchorText &name, const QString &slotTemplate, int wantedType);
     bool addWebSite(QStringView filen, QStringView name);
 
     ItemList &m_tree;

@@ -17,6 +17,20 @@ namespace tunetrawl {
 // bytes a step.
 namespace TextScan {
 
+// Marks the upper halves of the vector registers clean. Library code (memmove, Qt's
+// AVX paths) may leave them in use; the SSE code here and every SSE move the compiler
+// emits then run several times slower on some processors until they are cleared (a
+// third of the time of a page dense with kept links). Code built without AVX holds
+// nothing there; where this code is built for AVX the compiler clears them itself.
+inline void clearUpperVectorState()
+{
+#if defined(__x86_64__) && !defined(__AVX__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        __asm__ volatile("vzeroupper");
+#endif
+}
+
 // Index of the first `c` at or after `from`, or -1 (on a text).
 inline qsizetype indexOf(QStringView text, qsizetype from, char16_t c)
 {
