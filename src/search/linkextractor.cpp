@@ -284,6 +284,8 @@ void LinkExtractor::scan(PageBuffer &b, const bool &stopFlag, const LazyAddressS
         // The next search starts behind the address: the rest still begins at it.
         b.m_anchorFrom = textStart;
         sink(address, text);
+        // The sink may have copied strings by library code.
+        TextScan::clearUpperVectorState();
     }
     b.dropConsumed();
 }
