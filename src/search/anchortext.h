@@ -1,9 +1,36 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 namespace tunetrawl {
+
+class PageBuffer;
+
+// The address of an anchor the literal scanner found, decoded only when asked for: most
+// anchors are dropped on the extension at its end, which nearly always reads the same
+// in the page's bytes.
+class AnchorAddress final
+{
+public:
+    // Defined with PageBuffer.
+    inline AnchorAddress(PageBuffer &page, QByteArrayView bytes);
+
+    // The bytes as the page sent them.
+    QByteArrayView bytes() const { return m_bytes; }
+    // Whether each ASCII byte reads as that character and no other byte reads as one.
+    bool asciiBytesAreCharacters() const { return m_asciiBytesAreCharacters; }
+    // The decoded address; valid until the scanner goes on.
+    QStringView text();
+
+private:
+    PageBuffer &m_page;
+    QByteArrayView m_bytes;
+    QStringView m_text;
+    bool m_asciiBytesAreCharacters;
+    bool m_decoded = false;
+};
 
 // The text of an anchor a scanner found, decoded only when asked for: most anchors of a
 // result page are dropped on their address alone, and decoding every text would cost

@@ -28,6 +28,8 @@ public:
     using AnchorSink = std::function<void(QStringView address, QStringView text)>;
     // The same with the text decoded only when the sink asks for it.
     using LazyAnchorSink = std::function<void(QStringView address, AnchorText &text)>;
+    // The same with the address decoded only when the sink asks for it, too.
+    using LazyAddressSink = std::function<void(AnchorAddress &address, AnchorText &text)>;
 
     // Hands every anchor that the page buffer completes to `sink` and consumes the
     // scanned text, keeping what a later chunk may complete, so the anchors found do
@@ -36,19 +38,21 @@ public:
     // the address of an anchor already handed on.
     static void ExtractLinks(PageBuffer &page, const bool &stopFlag, const AnchorSink &sink);
     static void ExtractLinks(PageBuffer &page, const bool &stopFlag, const LazyAnchorSink &sink);
+    static void ExtractLinks(PageBuffer &page, const bool &stopFlag, const LazyAddressSink &sink);
     // At the end of the page: hands on an anchor still waiting for the rest of its text.
     static void finish(PageBuffer &page, const AnchorSink &sink);
     static void finish(PageBuffer &page, const LazyAnchorSink &sink);
+    static void finish(PageBuffer &page, const LazyAddressSink &sink);
 
     // Decodes the "%" escapes of a link in place: "%" and two hex digits become that
     // character (decoded again if it is a "%"); any other "%" and up to two characters
     // after it become one blank.
     static void CutandStore(QString &temp);
-    // The same, appending the decoded link to `out`.
+    // The same, appending the decoded link to `out` (which `link` must not view).
     static void appendDecodedEscapes(QString &out, QStringView link);
 
 private:
-    static void scan(PageBuffer &page, const bool &stopFlag, const LazyAnchorSink &sink, bool pageEnded);
+    static void scan(PageBuffer &page, const bool &stopFlag, const LazyAddressSink &sink, bool pageEnded);
 };
 
 } // namespace tunetrawl

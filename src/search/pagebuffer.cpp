@@ -1,5 +1,7 @@
 #include "search/pagebuffer.h"
 
+#include "search/anchortext.h"
+
 #include <QStringDecoder>
 
 #ifdef __SSE2__
@@ -154,6 +156,41 @@ void PageBuffer::decodeInto(QString &out, QByteArrayView b, qsizetype maxChars, 
             return;
     }
     out = decode(b, maxChars, cutAtEnd);
+}
+
+QStringView PageBuffer::decodeAddress(QByteArrayView b)
+{
+    if (m_charset != Charset::Other) {
+        const size_t n = size_t(b.size());
+        if (m_wideAddress.size() < n)
+            m_wideAddress.resize(std::max<size_t>(n, 256));
+        if (widenAscii(b.data(), b.size(), m_wideAddress.data()))
+            return QStringView(m_wideAddress.data(), b.size());
+    }
+    m_addressScratch = decode(b);
+    return m_addressScratch;
+}
+
+QStringView PageBuffer::decodeText(QByteArrayView b, qsizetype maxChars, bool cutAtEnd)
+{
+    if (m_charset != Charset::Other) {
+        const qsizetype n = std::min(b.size(), maxChars);
+        if (m_wideText.size() < size_t(n))
+            m_wideText.resize(std::max<size_t>(size_t(n), 256));
+        if (widenAscii(b.data(), n, m_wideText.data()))
+            return QStringView(m_wideText.data(), n);
+    }
+    m_textScratch = decode(b, maxChars, cutAtEnd);
+    return m_textScratch;
+}
+
+QStringView AnchorAddress::text()
+{
+    if (!m_decoded) {
+        m_text = m_page.decodeAddress(m_bytes);
+        m_decoded = true;
+    }
+    return m_text;
 }
 
 QStringView PageBuffer::rest() const

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringView>
 
+#include "search/anchortext.h"
 #include "search/thoroughscanner.h"
+
+#include <vector>
 
 namespace tunetrawl {
 
@@ -58,6 +61,10 @@ public:
     // anchors then cost no allocation.
     void decodeInto(QString &out, QByteArrayView bytes, qsizetype maxChars = -1,
                     bool cutAtEnd = false) const;
+    // The same for the address of an anchor being handed on; valid until the next call.
+    QStringView decodeAddress(QByteArrayView bytes);
+    // The same for its text.
+    QStringView decodeText(QByteArrayView bytes, qsizetype maxChars, bool cutAtEnd);
 
     // How far a forward search for one needle got. Extraction asks for the next
     // occurrence from positions that only move forward, so each byte is looked at a
@@ -88,6 +95,9 @@ private:
     // Reused by the scanners for the anchor being handed on.
     QString m_addressScratch;
     QString m_textScratch;
+    // ASCII addresses widened without the bookkeeping of a QString.
+    std::vector<char16_t> m_wideAddress;
+    std::vector<char16_t> m_wideText;
 
     qsizetype m_anchorFrom = 0; // where the next search for an anchor starts
     Search m_anchor;
@@ -104,5 +114,10 @@ private:
 
     ThoroughScanner::State m_thorough;
 };
+
+inline AnchorAddress::AnchorAddress(PageBuffer &page, QByteArrayView bytes)
+    : m_page(page), m_bytes(bytes), m_asciiBytesAreCharacters(page.charset() != PageBuffer::Charset::Other)
+{
+}
 
 } // namespace tunetrawl

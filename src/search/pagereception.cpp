@@ -197,7 +197,7 @@ void PageReception::ExtractLinks(int i, bool pageEnded)
         else
             ThoroughScanner::ExtractLinks(s.page, m_app.stopFlag, sink);
     } else {
-        const LinkExtractor::LazyAnchorSink sink = [&](QStringView address, AnchorText &text) {
+        const LinkExtractor::LazyAddressSink sink = [&](AnchorAddress &address, AnchorText &text) {
             keep([&] { return m_results.AddtoTree(address, text, s.addressTemplate); });
         };
         if (pageEnded)

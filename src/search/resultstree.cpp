@@ -9,7 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tunetrawl {
 
@@ -58,12 +64,26 @@ constexpr auto kExtensions = [] {
     return table;
 }();
 
-std::optional<ResultsTree::MediaType> lookUpExtension(quint64 packed)
+// The slot of a packed extension, or -1. Plain numbers are handed around on the hot
+// path: small structs returned through the stack stall on store forwarding.
+int slotOfExtension(quint64 packed)
 {
     for (size_t at = slotOf(packed); kExtensions[at].extension != 0; at = (at + 1) & (kExtensionSlots - 1))
         if (kExtensions[at].extension == packed)
-            return ResultsTree::MediaType{kExtensions[at].typeCode, kExtensions[at].option};
-    return std::nullopt;
+            return int(at);
+    return -1;
+}
+
+std::optional<ResultsTree::MediaType> mediaTypeInSlot(int slot)
+{
+    if (slot < 0)
+        return std::nullopt;
+    return ResultsTree::MediaType{kExtensions[size_t(slot)].typeCode, kExtensions[size_t(slot)].option};
+}
+
+std::optional<ResultsTree::MediaType> lookUpExtension(quint64 packed)
+{
+    return mediaTypeInSlot(slotOfExtension(packed));
 }
 
 static_assert([] {
@@ -177,6 +197,25 @@ namespace {
 
 // The cutting of withoutTags into `out`, which has room for the whole name; returns the
 // length written.
+// Index of the first "<" or ">" at or after `from`, or n.
+qsizetype indexOfAngle(const char16_t *p, qsizetype from, qsizetype n)
+{
+    qsizetype i = from;
+#ifdef __SSE2__
+    const __m128i open = _mm_set1_epi16(short(u'<'));
+    const __m128i close = _mm_set1_epi16(short(u'>'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hit)))
+            return i + std::countr_zero(mask) / 2;
+    }
+#endif
+    while (i < n && p[i] != u'<' && p[i] != u'>')
+        ++i;
+    return i;
+}
+
 qsizetype cutTags(QStringView name, char16_t *out)
 {
     // Each cut leaves a prefix without "<" or ">", so one pass decides every cut: text
@@ -187,18 +226,14 @@ qsizetype cutTags(QStringView name, char16_t *out)
     const qsizetype n = name.size();
     qsizetype i = 0;
     while (i < n) {
-        const char16_t c = p[i];
-        if (c == u'>')
+        const qsizetype angle = indexOfAngle(p, i, n);
+        // Runs between tags are short: copied here rather than by a library call.
+        for (; i < angle; ++i)
+            *out++ = p[i];
+        if (i == n || p[i] == u'>')
             break;
-        if (c != u'<') {
-            *out++ = c;
-            ++i;
-            continue;
-        }
-        qsizetype close = i + 1;
-        while (close < n && p[close] != u'>')
-            ++close;
-        if (close == n)
+        const qsizetype close = TextScan::indexOf(name, i + 1, u'>');
+        if (close < 0)
             break;
         i = close + 1;
     }
@@ -235,9 +270,82 @@ qint32 ResultsTree::newItemMark(int count)
     return mark == kRetiredMark ? kRetiredMark + 1 : mark;
 }
 
+namespace {
+
+// typeOfTail: the last six characters are not plain ASCII; look at the characters.
+constexpr int kUnknownTail = -2;
+
+// The last eight characters of a link as bytes, the last in the top byte and zero bytes
+// before the link's start; a character beyond ASCII may be any byte with its top bit set.
+// The dot of an extension lies in the last six. Returns the slot of its extension, -1
+// for none, or kUnknownTail.
+int typeOfTail(quint64 v)
+{
+    static_assert(kLongestExtension == 6);
+    constexpr quint64 kTail = 0xFFFFFFFFFFFF0000ULL;
+    constexpr quint64 kHigh = 0x8080808080808080ULL;
+    constexpr quint64 kLow = 0x7F7F7F7F7F7F7F7FULL;
+    v &= kTail;
+    if (v & kHigh)
+        return kUnknownTail;
+    // A top bit for each byte that is a ".": exact, as no byte carries into the next.
+    const quint64 x = v ^ 0x2E2E2E2E2E2E2E2EULL;
+    const quint64 dots = ~(((x & kLow) + kLow) | x | kLow) & kTail;
+    if (dots == 0)
+        return -1;
+    const int dot = (63 - std::countl_zero(dots)) / 8; // the last "."
+    const int length = 8 - dot;
+    // Lower-case letters upper-cased: 'a' to 'z' are the bytes reaching 0x80 by adding
+    // 0x1F but not by adding 5.
+    const quint64 lower = (v + 0x1F1F1F1F1F1F1F1FULL) & ~(v + 0x0505050505050505ULL) & kHigh;
+    v -= lower >> 2;
+    // The extension's first character in its top byte, as packExtension has it.
+    const quint64 packed = __builtin_bswap64(v) & ((quint64(1) << (8 * length)) - 1);
+    return slotOfExtension(packed << 8 | quint64(length));
+}
+
+quint64 tailOf(QByteArrayView link)
+{
+    quint64 v = 0;
+    const qsizetype n = link.size();
+    if (n >= 8) {
+        std::memcpy(&v, link.data() + n - 8, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            v = __builtin_bswap64(v);
+        return v;
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        v |= quint64(uchar(link[i])) << (8 * (8 - n + i));
+    return v;
+}
+
+quint64 tailOf(QStringView link)
+{
+    quint64 v = 0;
+    const qsizetype n = link.size();
+    const char16_t *p = link.utf16();
+#ifdef __SSE2__
+    if (n >= 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + n - 8));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(c, _mm_set1_epi16(short(0xFF80))),
+                                              _mm_setzero_si128());
+        const __m128i bytes = _mm_or_si128(_mm_and_si128(c, ascii), _mm_andnot_si128(ascii, _mm_set1_epi16(0xFF)));
+        return quint64(_mm_cvtsi128_si64(_mm_packus_epi16(bytes, bytes)));
+    }
+#endif
+    for (qsizetype i = std::max<qsizetype>(0, n - 8); i < n; ++i)
+        v |= quint64(p[i] < 0x80 ? p[i] : 0xFF) << (8 * (8 - n + i));
+    return v;
+}
+
+} // namespace
+
 std::optional<ResultsTree::MediaType> ResultsTree::mediaTypeOfLink(QStringView link)
 {
-    // Only the last few characters can hold the dot of a table extension.
+    if (const int slot = typeOfTail(tailOf(link)); slot != kUnknownTail)
+        return mediaTypeInSlot(slot);
+    // A character beyond ASCII near the end: only the last few characters can hold the
+    // dot of a table extension.
     const qsizetype stop = std::max<qsizetype>(0, link.size() - kLongestExtension);
     qsizetype dot = link.size() - 1;
     while (dot >= stop && link[dot] != u'.')
@@ -245,7 +353,6 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaTypeOfLink(QStringView l
     if (dot < stop)
         return std::nullopt;
     const QStringView extension = link.sliced(dot);
-    // Upper-cased and packed on the way when it is plain ASCII, as links nearly always are.
     quint64 packed = 0;
     for (const QChar ch : extension) {
         const char16_t c = ch.unicode();
@@ -262,17 +369,36 @@ bool ResultsTree::AddtoTree(QStringView filen, QStringView name, const QString &
     return AddtoTree(filen, text, slotTemplate);
 }
 
+bool ResultsTree::AddtoTree(AnchorAddress &filen, AnchorText &name, const QString &slotTemplate)
+{
+    m_setup.ensureLoaded();
+    // An ASCII end of the address reads the same in the page's bytes: an anchor of no
+    // wanted type that cannot mark a site is dropped without decoding its address.
+    if (filen.asciiBytesAreCharacters()) {
+        if (const int slot = typeOfTail(tailOf(filen.bytes())); slot != kUnknownTail) {
+            const bool wanted = slot >= 0 && m_setup.isSelected(kExtensions[size_t(slot)].option);
+            if (!wanted && !name.mayContain('@'))
+                return false;
+            return addLink(filen.text(), name, slotTemplate, wanted ? kExtensions[size_t(slot)].typeCode : -1);
+        }
+    }
+    return AddtoTree(filen.text(), name, slotTemplate);
+}
+
 bool ResultsTree::AddtoTree(QStringView filen, AnchorText &name, const QString &slotTemplate)
 {
     m_setup.ensureLoaded();
-    // "@@@" marks the maker's web-site anchors.
+    // A link of blanks has no extension.
+    const std::optional<MediaType> type = mediaTypeOfLink(filen);
+    return addLink(filen, name, slotTemplate, type && m_setup.isSelected(type->option) ? type->typeCode : -1);
+}
+
+bool ResultsTree::addLink(QStringView filen, AnchorText &name, const QString &slotTemplate, int wantedType)
+{
+    // "@@@" marks the maker's web-site anchors, whatever their address.
     if (name.mayContain('@') && containsSiteMark(name.text()))
         return addWebSite(filen, name.text());
-
-    if (trimBlanks(filen).isEmpty())
-        return false;
-    const std::optional<MediaType> type = mediaTypeOfLink(filen);
-    if (!type || !m_setup.isSelected(type->option))
+    if (wantedType < 0)
         return false;
     // Duplicates are judged by the link as the page wrote it, before decoding.
     if (m_tree.findText2(filen) >= 0)
@@ -280,17 +406,19 @@ bool ResultsTree::AddtoTree(QStringView filen, AnchorText &name, const QString &
 
     QString link = completeLink(filen, slotTemplate, m_linkScratch);
 
-    const bool ftpWanted = m_setup.ftpLinks() == Setup::Checked && containsFtpLink(link);
-    const bool webWanted = m_setup.httpLinks() == Setup::Checked && containsWebLink(link);
-    if (!ftpWanted && !webWanted)
+    // Web links first: they are the most.
+    if (!(m_setup.httpLinks() == Setup::Checked && containsWebLink(link))
+        && !(m_setup.ftpLinks() == Setup::Checked && containsFtpLink(link)))
         return false;
 
     QString caption = withoutTags(name.text());
     if (caption.startsWith(u'\n'))
         caption.remove(0, 1);
+    // The strings above were copied by library code; the list's SSE code follows.
+    TextScan::clearUpperVectorState();
     // Appended: the position "count - 1" asks for the end of the list.
     const int count = m_tree.count();
-    m_tree.append(std::move(caption), std::move(link), newItemMark(count), type->typeCode);
+    m_tree.append(std::move(caption), std::move(link), newItemMark(count), wantedType);
     return true;
 }
 

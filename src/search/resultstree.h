@@ -39,6 +39,8 @@ public:
     bool AddtoTree(QStringView filen, QStringView name, const QString &slotTemplate);
     // The same with the text decoded only if the link is kept (or may be a web site).
     bool AddtoTree(QStringView filen, AnchorText &name, const QString &slotTemplate);
+    // The same with the address decoded only if the link may be kept.
+    bool AddtoTree(AnchorAddress &filen, AnchorText &name, const QString &slotTemplate);
 
     int count() const;
     // Everything kept: the tree's entries and the web sites beside it.
@@ -70,6 +72,8 @@ public:
     static qint32 newItemMark(int count);
 
 private:
+    // `wantedType`: the type code of the link's media type if that is wanted, else -1.
+    bool addLink(QStringView filen, AnchorText &name, const QString &slotTemplate, int wantedType);
     bool addWebSite(QStringView filen, QStringView name);
 
     ItemList &m_tree;

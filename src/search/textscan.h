@@ -17,6 +17,20 @@ namespace tunetrawl {
 // bytes a step.
 namespace TextScan {
 
+// Marks the upper halves of the vector registers clean. Library code (memmove, Qt's
+// AVX paths) may leave them in use; the SSE code here and every SSE move the compiler
+// emits then run several times slower on some processors until they are cleared (a
+// third of the time of a page dense with kept links). Code built without AVX holds
+// nothing there; where this code is built for AVX the compiler clears them itself.
+inline void clearUpperVectorState()
+{
+#if defined(__x86_64__) && !defined(__AVX__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        __asm__ volatile("vzeroupper");
+#endif
+}
+
 // Index of the first `c` at or after `from`, or -1 (on a text).
 inline qsizetype indexOf(QStringView text, qsizetype from, char16_t c)
 {
@@ -130,6 +144,63 @@ inline qsizetype indexOfPair(QByteArrayView text, qsizetype from, char first, ch
     for (; i + 1 < n; ++i)
         if (p[i] == first && p[i + 1] == second)
             return i;
+    return -1;
+}
+
+// Index of the first `a` or `b` at or after `from`, or -1.
+inline qsizetype indexOfEither(QByteArrayView text, qsizetype from, char a, char b)
+{
+    const char *p = text.data();
+    const qsizetype n = text.size();
+    qsizetype i = from < 0 ? 0 : from;
+#ifdef __SSE2__
+    const __m128i va = _mm_set1_epi8(a);
+    const __m128i vb = _mm_set1_epi8(b);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hit)))
+            return i + std::countr_zero(mask);
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == a || p[i] == b)
+            return i;
+    return -1;
+}
+
+// Like indexOfPair, and `seen` is set when `c` occurs between `from` and the pair found
+// (or the end), or possibly up to fifteen bytes behind that.
+inline qsizetype indexOfPairNoting(QByteArrayView text, qsizetype from, char first, char second, char c,
+                                   bool &seen)
+{
+    const char *p = text.data();
+    const qsizetype n = text.size();
+    qsizetype i = from < 0 ? 0 : from;
+#ifdef __SSE2__
+    const __m128i a = _mm_set1_epi8(first);
+    const __m128i b = _mm_set1_epi8(second);
+    const __m128i noted = _mm_set1_epi8(c);
+    __m128i any = _mm_setzero_si128();
+    for (; i + 17 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+        any = _mm_or_si128(any, _mm_cmpeq_epi8(v, noted));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(w, b));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hit))) {
+            seen = seen || _mm_movemask_epi8(any) != 0;
+            return i + std::countr_zero(mask);
+        }
+    }
+    seen = seen || _mm_movemask_epi8(any) != 0;
+#endif
+    for (; i + 1 < n; ++i) {
+        if (p[i] == first && p[i + 1] == second)
+            return i;
+        seen = seen || p[i] == c;
+    }
+    if (i < n)
+        seen = seen || p[i] == c;
     return -1;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/itemlist.h"
 #include "platform/mainview.h"
+#include "search/pagebuffer.h"
 #include "search/resultstree.h"
 #include "settings/setup.h"
 
@@ -55,6 +56,90 @@ TEST_F(Tree, ExtensionTableGivesTypeAndOption)
     }
     for (const char *other : {".HTML", ".MIDI", ".JPG", ".MP3?ID=4", ".OLD/README", ".", ".mp3"})
         EXPECT_FALSE(ResultsTree::mediaType(QString::fromLatin1(other)).has_value()) << other;
+}
+
+// The extension of a link: from its last "." within the last six characters, upper-cased
+// the Unicode way (a dotless i or a long s becomes an ASCII letter).
+std::optional<ResultsTree::MediaType> referenceTypeOfLink(const QString &link)
+{
+    const qsizetype dot = link.lastIndexOf(u'.');
+    if (dot < 0 || dot < link.size() - 6)
+        return std::nullopt;
+    return ResultsTree::mediaType(link.mid(dot).toUpper());
+}
+
+TEST_F(Tree, LinkExtensionsAreReadFromTheirLastSixCharacters)
+{
+    const QString links[] = {
+        "", ".", "mp3", ".mp3", "a.mp3", "A.MP3", "ab.Mp3", "abc.mp3", "abcd.mp3", "abcde.mp3",
+        "http://h/a.mpeg", "http://h/a.movie", "http://h/a.moviee", "http://h/a.mp3/", "a.b.mp3",
+        "a.mp3.x", "a.mp3?", "http://h/x.mid", QString::fromUtf16(u"http://h/x.m\u0131d"), QString::fromUtf16(u"x.\u017f3m"),
+        QString::fromUtf16(u"x\uFF0Emp3"), QString::fromUtf16(u"\u00e9t\u00e9.mp3"), QString::fromUtf16(u"\u00e9.mp3"),
+        QString::fromUtf16(u"http://h/caf\u00e9"), QString::fromUtf16(u"a.mp3\u00e9"), QString::fromUtf16(u"a.\U0001F3B5"),
+        QString::fromUtf16(u"\u8000\u8000.wav"), QStringLiteral("http://h/a.m\0p3"), "  .au", "a.AU ",
+    };
+    for (const QString &link : links) {
+        const auto expected = referenceTypeOfLink(link);
+        const auto type = ResultsTree::mediaTypeOfLink(link);
+        ASSERT_EQ(type.has_value(), expected.has_value()) << link.toStdString();
+        if (expected) {
+            EXPECT_EQ(type->typeCode, expected->typeCode) << link.toStdString();
+        }
+    }
+}
+
+// Links handed on as the page's bytes are judged as their decoded form is.
+TEST_F(Tree, ABytesAddressIsJudgedAsItsDecodedForm)
+{
+    struct Case
+    {
+        const char *address;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"http://h/a.mp3", "Song"},
+        {"http://h/a.wav", "Song"},
+        {"http://h/a.html", "Page"},
+        {"http://h/caf\xc3\xa9.mp3", "Caf\xc3\xa9"},
+        {"http://h/x.m\xc4\xb1" "d", "Dotless"},
+        {"http://h/x.\xc5\xbf" "3m", "Long s"},
+        {"http://h/\xe9t\xe9.mp3", "Latin-1"},
+        {"http://h/x.mp\xe2\x82", "Cut"},
+        {"http://site.example/", "Site @@@ x"},
+        {"http://site.example/a.wav", "@@@"},
+        {"http://h/b.mp3", "mail@example"},
+        {"   ", "Blank"},
+        {"", "Empty"},
+    };
+    for (const char *charset : {"utf-8", "windows-1252", "iso-8859-15"}) {
+        for (const MediaOption option : {MediaOption::MP3, MediaOption::MIDI, MediaOption::MOD}) {
+            select(option);
+            for (const Case &c : cases) {
+                PageBuffer page;
+                page.setCharset(charset);
+                const QByteArrayView bytes(c.address);
+                const QString decoded = page.decode(bytes);
+                const QString text = page.decode(QByteArrayView(c.text));
+
+                tree.clear();
+                sites.clear();
+                DecodedAnchorText expectedText(text);
+                const bool expected = results.AddtoTree(decoded, expectedText, kEngine);
+                const QStringList expectedLinks{tree.count() ? tree.text2(0) : QString(),
+                                                sites.count() ? sites.text2(0) : QString()};
+
+                tree.clear();
+                sites.clear();
+                AnchorAddress address(page, bytes);
+                DecodedAnchorText anchorText(text);
+                EXPECT_EQ(results.AddtoTree(address, anchorText, kEngine), expected)
+                    << charset << ' ' << c.address;
+                const QStringList links{tree.count() ? tree.text2(0) : QString(),
+                                        sites.count() ? sites.text2(0) : QString()};
+                EXPECT_EQ(links, expectedLinks) << charset << ' ' << c.address;
+            }
+        }
+    }
 }
 
 TEST_F(Tree, MediaLinksNeedTheirOptionAFilterAndAnAbsoluteForm)
