@@ -95,7 +95,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenus()
 {
-    auto addEntry = [this](QMenu *menu, const char *name, const QString &caption,
+    auto addEntry = [](QMenu *menu, const char *name, const QString &caption,
                            const QKeySequence &shortcut = {}) {
         QAction *action = menu->addAction(caption);
         action->setObjectName(QLatin1String(name));
