@@ -171,6 +171,8 @@ inline qsizetype indexOfEither(QByteArrayView text, qsizetype from, char a, char
 
 // Like indexOfPair, and `seen` is set when `c` occurs between `from` and the pair found
 // (or the end), or possibly up to fifteen bytes behind that.
+// Written out beside indexOfPair on purpose: as one template for both, the literal scan of a
+// page dense with anchors ran 40 % slower.
 inline qsizetype indexOfPairNoting(QByteArrayView text, qsizetype from, char first, char second, char c,
                                    bool &seen)
 {
