@@ -4,9 +4,28 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <vector>
+
 namespace tunetrawl {
 
 class PageBuffer;
+
+// Characters of an address or text handed on as a view. Grown, never shrunk: filling it
+// again costs no call into the string library, as resizing a QString for every anchor did.
+struct WideText
+{
+    std::vector<char16_t> storage;
+    qsizetype size = 0;
+
+    char16_t *room(qsizetype n)
+    {
+        if (qsizetype(storage.size()) < n)
+            storage.resize(size_t(std::max(n, 2 * qsizetype(storage.size()))));
+        return storage.data();
+    }
+    QStringView view() const { return QStringView(storage.data(), size); }
+};
 
 // The address of an anchor the literal scanner found, decoded only when asked for: most
 // anchors are dropped on the extension at its end, which nearly always reads the same

@@ -158,30 +158,28 @@ void PageBuffer::decodeInto(QString &out, QByteArrayView b, qsizetype maxChars, 
     out = decode(b, maxChars, cutAtEnd);
 }
 
-QStringView PageBuffer::decodeAddress(QByteArrayView b)
+inline QStringView PageBuffer::decodeVia(WideText &wide, QString &scratch, QByteArrayView b, qsizetype maxChars,
+                                         bool cutAtEnd)
 {
     if (m_charset != Charset::Other) {
-        const size_t n = size_t(b.size());
-        if (m_wideAddress.size() < n)
-            m_wideAddress.resize(std::max<size_t>(n, 256));
-        if (widenAscii(b.data(), b.size(), m_wideAddress.data()))
-            return QStringView(m_wideAddress.data(), b.size());
+        const qsizetype n = maxChars < 0 ? b.size() : std::min(b.size(), maxChars);
+        if (widenAscii(b.data(), n, wide.room(n))) {
+            wide.size = n;
+            return wide.view();
+        }
     }
-    m_addressScratch = decode(b);
-    return m_addressScratch;
+    scratch = decode(b, maxChars, cutAtEnd);
+    return scratch;
+}
+
+QStringView PageBuffer::decodeAddress(QByteArrayView b)
+{
+    return decodeVia(m_wideAddress, m_addressScratch, b, -1, false);
 }
 
 QStringView PageBuffer::decodeText(QByteArrayView b, qsizetype maxChars, bool cutAtEnd)
 {
-    if (m_charset != Charset::Other) {
-        const qsizetype n = std::min(b.size(), maxChars);
-        if (m_wideText.size() < size_t(n))
-            m_wideText.resize(std::max<size_t>(size_t(n), 256));
-        if (widenAscii(b.data(), n, m_wideText.data()))
-            return QStringView(m_wideText.data(), n);
-    }
-    m_textScratch = decode(b, maxChars, cutAtEnd);
-    return m_textScratch;
+    return decodeVia(m_wideText, m_textScratch, b, maxChars, cutAtEnd);
 }
 
 QStringView AnchorAddress::text()

@@ -8,8 +8,6 @@
 #include "search/anchortext.h"
 #include "search/thoroughscanner.h"
 
-#include <vector>
-
 namespace tunetrawl {
 
 // The part of one result page that link extraction has not consumed yet, as the bytes
@@ -80,6 +78,10 @@ private:
     friend class LinkExtractor;
     friend class ThoroughScanner;
 
+    // Plain ASCII widened into `wide`, anything else decoded into `scratch`.
+    QStringView decodeVia(WideText &wide, QString &scratch, QByteArrayView bytes, qsizetype maxChars,
+                          bool cutAtEnd);
+
     // Storage up to this many bytes stays allocated between chunks (a chunk is at most
     // 64 KiB).
     static constexpr qsizetype kKeptCapacity = 256 * 1024;
@@ -95,9 +97,9 @@ private:
     // Reused by the scanners for the anchor being handed on.
     QString m_addressScratch;
     QString m_textScratch;
-    // ASCII addresses widened without the bookkeeping of a QString.
-    std::vector<char16_t> m_wideAddress;
-    std::vector<char16_t> m_wideText;
+    // ASCII addresses and texts widened without the bookkeeping of a QString.
+    WideText m_wideAddress;
+    WideText m_wideText;
 
     qsizetype m_anchorFrom = 0; // where the next search for an anchor starts
     Search m_anchor;

@@ -195,8 +195,6 @@ std::optional<ResultsTree::MediaType> ResultsTree::mediaType(QStringView upperEx
 
 namespace {
 
-// The cutting of withoutTags into `out`, which has room for the whole name; returns the
-// length written.
 // Index of the first "<" or ">" at or after `from`, or n.
 qsizetype indexOfAngle(const char16_t *p, qsizetype from, qsizetype n)
 {
@@ -216,6 +214,8 @@ qsizetype indexOfAngle(const char16_t *p, qsizetype from, qsizetype n)
     return i;
 }
 
+// The cutting of withoutTags into `out`, which has room for the whole name; returns the
+// length written.
 qsizetype cutTags(QStringView name, char16_t *out)
 {
     // Each cut leaves a prefix without "<" or ">", so one pass decides every cut: text

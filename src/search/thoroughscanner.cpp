@@ -327,7 +327,7 @@ namespace {
 
 // Widens `raw` into `out` when every byte is ASCII above '\r' and its only references
 // are "&amp;", as nearly every address is: nothing to replace, trim or look up then.
-bool widenPlainAddress(QByteArrayView raw, ThoroughScanner::WideText &out)
+bool widenPlainAddress(QByteArrayView raw, WideText &out)
 {
     const char *s = raw.data();
     const qsizetype n = raw.size();
@@ -431,7 +431,7 @@ constexpr std::array<std::uint8_t, 256> kTextClass = makeTextClasses();
 // Plain ASCII text, nearly every anchor's: widened and its blanks collapsed in one pass,
 // as simplified() after decoding would. False when a byte needs the full decoding (a
 // reference or a character beyond ASCII) before the result is complete.
-bool simplifiedAscii(std::string_view raw, ThoroughScanner::WideText &out)
+bool simplifiedAscii(std::string_view raw, WideText &out)
 {
     if (raw.size() > size_t(ThoroughScanner::kMaxAnchorText))
         return false;

@@ -5,11 +5,9 @@
 #include <QString>
 #include <QStringView>
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace tunetrawl {
 
@@ -51,22 +49,6 @@ public:
     enum class TagState : std::uint8_t {
         Name, BeforeAttribute, AttributeName, AfterAttributeName, BeforeValue,
         DoubleQuoted, SingleQuoted, Unquoted, AfterValue,
-    };
-
-    // Characters handed on as a view. Grown, never shrunk: filling it again costs no
-    // call into the string library, as resizing a QString for every anchor did.
-    struct WideText
-    {
-        std::vector<char16_t> storage;
-        qsizetype size = 0;
-
-        char16_t *room(qsizetype n)
-        {
-            if (qsizetype(storage.size()) < n)
-                storage.resize(size_t(std::max(n, 2 * qsizetype(storage.size()))));
-            return storage.data();
-        }
-        QStringView view() const { return QStringView(storage.data(), size); }
     };
 
     // Where the scan stands; positions index the page buffer's storage.

@@ -96,7 +96,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildMenus()
 {
     auto addEntry = [](QMenu *menu, const char *name, const QString &caption,
-                           const QKeySequence &shortcut = {}) {
+                       const QKeySequence &shortcut = {}) {
         QAction *action = menu->addAction(caption);
         action->setObjectName(QLatin1String(name));
         action->setShortcut(shortcut);
