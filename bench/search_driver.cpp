@@ -1,8 +1,8 @@
 // A whole search in the real main window: the program with real HTTP connections, an
 // engine list of ENGINES engines whose address templates point at a loopback server,
-// one run started as the Search button starts it. Prints the run's wall time in seconds,
-// the number of results and the main thread's CPU seconds in the run once it has
-// finished, then exits.
+// one run started as the Search button starts it, once the window is on screen. Prints
+// the run's wall time in seconds, the number of results and the main thread's CPU
+// seconds in the run once it has finished, then exits.
 //
 //   search_driver PORT [ENGINES]      (ENGINES defaults to 22; page k is /page<k>?q=...)
 //
@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <tuple>
@@ -33,6 +34,9 @@ double mainThreadSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
+
+// How long the window is shown before the search starts.
+constexpr std::chrono::milliseconds kShownFor{300};
 
 } // namespace
 
@@ -71,7 +75,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         app.quit();
     });
-    QTimer::singleShot(0, &app, [&] {
+    // Started once the window is on screen, as a click starts it: the window's first
+    // paint (fonts, layout) is not the search's work.
+    QTimer::singleShot(kShownFor, &app, [&] {
         clock.start();
         cpuAtStart = mainThreadSeconds();
         program.search().start();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace tunetrawl {
 
@@ -50,6 +51,24 @@ QByteArray charsetOf(const QByteArray &contentType)
     return {};
 }
 
+// A manager with room for one more connection. The managers live on the event loop's
+// thread and end with their last connection.
+std::shared_ptr<QNetworkAccessManager> joinManager()
+{
+    static std::vector<std::weak_ptr<QNetworkAccessManager>> managers;
+    std::erase_if(managers, [](const auto &m) { return m.expired(); });
+    for (const std::weak_ptr<QNetworkAccessManager> &m : managers) {
+        // Held by its connections only, and by `shared` here.
+        std::shared_ptr<QNetworkAccessManager> shared = m.lock();
+        if (shared.use_count() <= QtHttpConnection::ConnectionsPerManager)
+            return shared;
+    }
+    auto manager = std::make_shared<QNetworkAccessManager>();
+    manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    managers.push_back(manager);
+    return manager;
+}
+
 QByteArray userAgent()
 {
     return QByteArrayLiteral("TuneTrawl!/") + QByteArray::number(TUNETRAWL_VERSION_MAJOR) + '.'
@@ -60,9 +79,8 @@ QByteArray userAgent()
 
 QtHttpConnection::QtHttpConnection(int index, std::chrono::milliseconds silenceLimit,
                                    QObject *parent)
-    : HttpConnection(index, parent), m_manager(new QNetworkAccessManager(this))
+    : HttpConnection(index, parent), m_manager(joinManager())
 {
-    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_silence.setSingleShot(true);
     m_silence.setInterval(silenceLimit);
     connect(&m_silence, &QTimer::timeout, this, &QtHttpConnection::onSilence);

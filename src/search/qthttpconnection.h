@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -15,9 +16,10 @@ class QNetworkReply;
 namespace tunetrawl {
 
 
-// The HTTP connection on Qt Network. Each instance owns its own network manager,
-// so many connections to one host really run at once (a manager keeps at most six
-// connections per host).
+// The HTTP connection on Qt Network. Connections share network managers, at most
+// ConnectionsPerManager to one: a manager keeps at most six connections per host, so
+// many connections to one host still really run at once, and each manager moves its
+// transfers on a thread of its own, so fewer managers cost less CPU.
 //
 // State texts: "Connecting" from requestDocument until the response headers
 // arrive, "Receiving" after that, "Disconnected" when idle.
@@ -32,6 +34,7 @@ class QtHttpConnection final : public HttpConnection
     Q_DISABLE_COPY_MOVE(QtHttpConnection)
 public:
     static constexpr int OutputFileError = 1001;
+    static constexpr int ConnectionsPerManager = 6;
     // One document notification never carries more than this.
     static constexpr qint64 ChunkLimit = 64 * 1024;
     // A result page is cut here so that a runaway server cannot exhaust memory: a page
@@ -77,7 +80,7 @@ private:
     // Detaches and aborts the reply so that none of its signals reach us any more.
     void dropReply();
 
-    QNetworkAccessManager *m_manager;
+    std::shared_ptr<QNetworkAccessManager> m_manager;
     QPointer<QNetworkReply> m_reply;
     QTimer m_silence;
     // Bumped by every request and cancel; stale queued work compares against it.

@@ -433,6 +433,40 @@ TEST(QtHttpConnection, TwentyTwoConnectionsToOneHostRunAtOnce)
     }
 }
 
+TEST(QtHttpConnection, ConnectionsOfOneManagerOutliveEachOther)
+{
+    // Connections share network managers: one that goes away in the middle of its
+    // transfer must not end its neighbours' transfers, and a new one takes its place.
+    constexpr int Count = QtHttpConnection::ConnectionsPerManager + 1;
+    const QByteArray body = QByteArray("<html>") + QByteArray(60'000, 'x') + "</html>";
+    HttpTestServer server;
+    server.setResponse("/page", HttpTestServer::page(body, 30, 5ms));
+
+    std::vector<std::unique_ptr<QtHttpConnection>> connections(Count);
+    std::vector<std::unique_ptr<Recorder>> recorders(Count);
+    const auto start = [&](int i) {
+        connections[size_t(i)] = std::make_unique<QtHttpConnection>(i, 10s);
+        recorders[size_t(i)] = std::make_unique<Recorder>(*connections[size_t(i)]);
+        connections[size_t(i)]->requestDocument(server.url(QStringLiteral("/page?n=%1").arg(i)));
+    };
+    for (int i = 0; i < Count; ++i)
+        start(i);
+    constexpr int Leaving = 2;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorders[Leaving]->received > 0; }, 10'000));
+    ASSERT_FALSE(recorders[Leaving]->done);
+    recorders[Leaving].reset();
+    connections[Leaving].reset();
+    start(Leaving);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(recorders.begin(), recorders.end(), [](auto &r) { return r->done; }); },
+        15'000));
+    for (const auto &recorder : recorders) {
+        EXPECT_EQ(recorder->events, Delivered);
+        EXPECT_EQ(recorder->text, body);
+    }
+}
+
 TEST(QtHttpConnection, ArbitraryBytesArriveUnchanged)
 {
     QByteArray garbage(200'000, Qt::Uninitialized);
