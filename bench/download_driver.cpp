@@ -6,6 +6,7 @@
 
 #include "platform/appstate.h"
 #include "platform/mainview.h"
+#include "platform/oneheap.h"
 #include "retrieval/ftpretrieval.h"
 #include "retrieval/httpretrieval.h"
 #include "retrieval/qtftpclient.h"
@@ -23,6 +24,7 @@ using namespace tunetrawl;
 
 int main(int argc, char *argv[])
 {
+    useOneHeap(); // as the program's main does
     QCoreApplication qapp(argc, argv);
     const QStringList args = qapp.arguments();
     if (args.size() != 3) {

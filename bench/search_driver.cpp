@@ -9,6 +9,7 @@
 // Run it with QT_QPA_PLATFORM=offscreen; search_bench.sh times it against curl.
 #include "app/program.h"
 #include "platform/itemlist.h"
+#include "platform/oneheap.h"
 #include "search/searchrun.h"
 #include "support/testprogram.h"
 #include "ui/mainwindow.h"
@@ -42,6 +43,7 @@ constexpr std::chrono::milliseconds kShownFor{300};
 
 int main(int argc, char **argv)
 {
+    useOneHeap(); // as the program's main does
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     bool ok = false;

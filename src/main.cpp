@@ -1,4 +1,5 @@
 #include "app/program.h"
+#include "platform/oneheap.h"
 #include "platform/terminationwatcher.h"
 #include "ui/mainwindow.h"
 #include "ui/qtdialogs.h"
@@ -11,6 +12,7 @@ using namespace tunetrawl;
 
 int main(int argc, char **argv)
 {
+    useOneHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TuneTrawl!"));
     QApplication::setOrganizationName(QStringLiteral("TuneTrawl!"));
