@@ -181,19 +181,25 @@ struct ItemList::Impl
 
     bool write(const QString &path, std::optional<QFileDevice::Permissions> permissions) const;
 
+    // The caption equal to `caption` among the few items before row `end`, or null.
+    const QString *recentCaption(QStringView caption, size_t end) const
+    {
+        for (size_t back = 1; back <= std::min<size_t>(end, 3); ++back) {
+            const QString &other = rows[end - back]->item.caption;
+            if (other.size() == caption.size() && QStringView(other) == caption)
+                return &other;
+        }
+        return nullptr;
+    }
+
     // Without the caption index, an appended caption equal to one of the last few still
     // shares its copy: results repeat "Download" and the like by the thousand.
     void shareRecentCaption(Node *n)
     {
         QString &caption = n->item.caption;
-        const size_t last = rows.size() - 1; // n's row
-        for (size_t back = 1; back <= std::min<size_t>(last, 3); ++back) {
-            const QString &other = rows[last - back]->item.caption;
-            if (other.size() == caption.size() && other == caption) {
-                caption = other;
-                return;
-            }
-        }
+        const QString *other = recentCaption(caption, rows.size() - 1); // n is the last row
+        if (other && other->constData() != caption.constData())
+            caption = *other;
     }
 
     // Inserts without model signals; `position` must be in 0..size().
@@ -296,6 +302,12 @@ int ItemList::insert(int position, QString caption, QString text2, qint32 number
 int ItemList::append(QString caption, QString text2, qint32 number, int icon)
 {
     return insert(-1, std::move(caption), std::move(text2), number, icon);
+}
+
+int ItemList::appendSharing(QStringView caption, QString text2, qint32 number, int icon)
+{
+    const QString *recent = d->recentCaption(caption, d->rows.size());
+    return insert(-1, recent ? *recent : caption.toString(), std::move(text2), number, icon);
 }
 
 void ItemList::beginBatch() { ++d->batchDepth; }

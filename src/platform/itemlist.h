@@ -43,6 +43,9 @@ public:
     // Inserts before `position`; a position < 0 or > count() appends. Returns the new index.
     int insert(int position, QString caption, QString text2 = {}, qint32 number = 0, int icon = -1);
     int append(QString caption, QString text2 = {}, qint32 number = 0, int icon = -1);
+    // The same with a caption equal to one of the last few items' sharing its copy, so
+    // that it costs no allocation (results repeat "Download" and the like by the thousand).
+    int appendSharing(QStringView caption, QString text2, qint32 number, int icon);
     // false when index is out of range
     bool remove(int index);
 

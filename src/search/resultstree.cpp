@@ -22,6 +22,8 @@ namespace tunetrawl {
 namespace {
 
 constexpr qsizetype kLongestExtension = 6;
+// Captions up to this long are cut from their anchor texts on the stack.
+constexpr qsizetype kCaptionOnStack = 512;
 
 // An upper-case ASCII extension of at most six characters packed into one number, so
 // that looking one up is a few integer compares.
@@ -249,9 +251,8 @@ QString ResultsTree::withoutTags(QStringView name)
         return QStringView(u"").toString();
     // Captions are kept for the whole search and most shrink a lot: a short one is cut on
     // the stack and allocated once at its final length.
-    constexpr qsizetype kOnStack = 512;
-    if (name.size() <= kOnStack) {
-        char16_t buffer[kOnStack];
+    if (name.size() <= kCaptionOnStack) {
+        char16_t buffer[kCaptionOnStack];
         return QString(reinterpret_cast<const QChar *>(buffer), cutTags(name, buffer));
     }
     QString result(name.size(), Qt::Uninitialized);
@@ -411,14 +412,24 @@ bool ResultsTree::addLink(QStringView filen, AnchorText &name, const QString &sl
         && !(m_setup.ftpLinks() == Setup::Checked && containsFtpLink(link)))
         return false;
 
-    QString caption = withoutTags(name.text());
-    if (caption.startsWith(u'\n'))
-        caption.remove(0, 1);
-    // The strings above were copied by library code; the list's SSE code follows.
-    TextScan::clearUpperVectorState();
     // Appended: the position "count - 1" asks for the end of the list.
-    const int count = m_tree.count();
-    m_tree.append(std::move(caption), std::move(link), newItemMark(count), wantedType);
+    const int mark = newItemMark(m_tree.count());
+    const QStringView text = name.text();
+    if (text.size() > kCaptionOnStack) {
+        QString caption = withoutTags(text);
+        if (caption.startsWith(u'\n'))
+            caption.remove(0, 1);
+        TextScan::clearUpperVectorState(); // after the library's copies
+        m_tree.append(std::move(caption), std::move(link), mark, wantedType);
+        return true;
+    }
+    // Cut on the stack: most captions equal a recent one, whose copy they share.
+    char16_t buffer[kCaptionOnStack];
+    QStringView caption(buffer, cutTags(text, buffer));
+    if (caption.startsWith(u'\n'))
+        caption = caption.sliced(1);
+    TextScan::clearUpperVectorState(); // after the library's copies
+    m_tree.appendSharing(caption, std::move(link), mark, wantedType);
     return true;
 }
 

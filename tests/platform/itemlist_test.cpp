@@ -200,6 +200,33 @@ TEST(ItemList, FindGivesTheFirstOfSeveralEqualTexts)
     EXPECT_EQ(list.findCaption(QStringLiteral("dup")), -1);
 }
 
+TEST(ItemList, AppendSharingReusesARecentEqualCaption)
+{
+    ItemList list;
+    const QString download = QStringLiteral("Download");
+    list.append(download, QStringLiteral("a"));
+    list.append(QStringLiteral("Get it"), QStringLiteral("b"));
+    const std::u16string cut = u" Download"; // a caption cut on the stack, as the results tree does
+    list.appendSharing(QStringView(cut).sliced(1), QStringLiteral("c"), 7, 3);
+    list.appendSharing(u"Get it", QStringLiteral("d"), 0, -1);
+    list.appendSharing(u"Mirror", QStringLiteral("e"), 0, -1);
+
+    ASSERT_EQ(list.count(), 5);
+    EXPECT_EQ(list.caption(2), download);
+    EXPECT_EQ(list.text2(2), u"c");
+    EXPECT_EQ(list.number(2), 7);
+    EXPECT_EQ(list.icon(2), 3);
+    EXPECT_EQ(list.item(2).caption.constData(), list.item(0).caption.constData()) << "shares the copy";
+    EXPECT_EQ(list.item(3).caption.constData(), list.item(1).caption.constData());
+    EXPECT_EQ(list.caption(4), u"Mirror");
+    // Beyond the last few items a caption is copied anew, still equal.
+    for (int i = 0; i < 4; ++i)
+        list.append(QStringLiteral("other %1").arg(i));
+    list.appendSharing(u"Download", QStringLiteral("f"), 0, -1);
+    EXPECT_EQ(list.caption(9), download);
+    EXPECT_EQ(list.findText2(QStringLiteral("f")), 9);
+}
+
 // Random operations against a plain vector with linear search: every lookup and every field
 // must agree. Few distinct texts so that long runs of duplicates occur.
 TEST(ItemList, AgreesWithAPlainListUnderRandomOperations)
