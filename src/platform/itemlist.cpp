@@ -186,7 +186,8 @@ struct ItemList::Impl
     {
         for (size_t back = 1; back <= std::min<size_t>(end, 3); ++back) {
             const QString &other = rows[end - back]->item.caption;
-            if (other.size() == caption.size() && QStringView(other) == caption)
+            if (other.size() == caption.size()
+                && (other.constData() == caption.data() || QStringView(other) == caption))
                 return &other;
         }
         return nullptr;
@@ -199,7 +200,7 @@ struct ItemList::Impl
         QString &caption = n->item.caption;
         const QString *other = recentCaption(caption, rows.size() - 1); // n is the last row
         if (other && other->constData() != caption.constData())
-            caption = *other;
+            caption = *other; // else shared already
     }
 
     // Inserts without model signals; `position` must be in 0..size().
