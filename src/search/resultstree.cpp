@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #ifdef __SSE2__
@@ -414,17 +415,16 @@ bool ResultsTree::addLink(QStringView filen, AnchorText &name, const QString &sl
 
     // Appended: the position "count - 1" asks for the end of the list.
     const int mark = newItemMark(m_tree.count());
+    // Cut on the stack (a long text on the heap): most captions equal a recent one, whose
+    // copy they share, and the others are allocated once at their final length.
     const QStringView text = name.text();
+    char16_t onStack[kCaptionOnStack];
+    std::unique_ptr<char16_t[]> onHeap;
+    char16_t *buffer = onStack;
     if (text.size() > kCaptionOnStack) {
-        QString caption = withoutTags(text);
-        if (caption.startsWith(u'\n'))
-            caption.remove(0, 1);
-        TextScan::clearUpperVectorState(); // after the library's copies
-        m_tree.append(std::move(caption), std::move(link), mark, wantedType);
-        return true;
+        onHeap = std::make_unique_for_overwrite<char16_t[]>(size_t(text.size()));
+        buffer = onHeap.get();
     }
-    // Cut on the stack: most captions equal a recent one, whose copy they share.
-    char16_t buffer[kCaptionOnStack];
     QStringView caption(buffer, cutTags(text, buffer));
     if (caption.startsWith(u'\n'))
         caption = caption.sliced(1);
