@@ -116,7 +116,8 @@ timed() {
 echo "engines: $ENGINES, page: $PAGE_KIB KiB, $RUNS runs, loopback"
 for i in $(seq "$RUNS"); do
   timed curl "${CURL_ARGS[@]}" >>"$WORK/curl" || { echo "curl failed" >&2; exit 1; }
-  # search seconds, results, main-thread CPU seconds, process seconds, peak KiB
+  # search seconds, results, main-thread and process CPU seconds and page faults in the
+  # search, then process seconds and peak KiB
   QT_QPA_PLATFORM=offscreen timed "$DRIVER" "$PORT" "$ENGINES" >"$WORK/time.out" 2>"$WORK/driver.log" \
     || { echo "search_driver failed" >&2; cat "$WORK/driver.log" >&2; exit 1; }
   # the driver's own line comes first, the timing last
@@ -131,18 +132,22 @@ curl, prog = rows("curl"), rows("program")
 c = statistics.median(float(r[0]) for r in curl)
 s = statistics.median(float(r[0]) for r in prog)
 u = statistics.median(float(r[2]) for r in prog)
-p = statistics.median(float(r[3]) for r in prog)
+a = statistics.median(float(r[3]) for r in prog)
+f = statistics.median(int(r[4]) for r in prog)
+p = statistics.median(float(r[5]) for r in prog)
 results = sorted({r[1] for r in prog})
 crss = max(int(r[1]) for r in curl) / 1024
-prss = max(int(r[4]) for r in prog) / 1024
+prss = max(int(r[6]) for r in prog) / 1024
 print(f"{'':20} {'median s':>9} {'ratio':>6} {'peak RSS':>9}")
 print(f"{'curl --parallel':20} {c:9.3f} {1:6.2f} {crss:7.1f}Mi")
 print(f"{'program search':20} {s:9.3f} {s / c:6.2f}")
 print(f"{'  main thread CPU':20} {u:9.3f} {u / c:6.2f}")
+print(f"{'  all threads CPU':20} {a:9.3f} {a / c:6.2f}   ({f:.0f} page faults in the search)")
 print(f"{'program process':20} {p:9.3f} {'':>6} {prss:7.1f}Mi   (start to exit, window shown 0.3 s first)")
 print("  curl seconds:   ", " ".join(r[0] for r in curl))
 print("  search seconds: ", " ".join(r[0] for r in prog))
 print("  main CPU s:     ", " ".join(r[2] for r in prog))
+print("  all CPU s:      ", " ".join(r[3] for r in prog))
 print("  results:        ", " ".join(results))
 print("target (search <= 2x curl):", "met" if s / c <= 2 else "NOT met")
 PYEOF

@@ -1,8 +1,9 @@
 // A whole search in the real main window: the program with real HTTP connections, an
 // engine list of ENGINES engines whose address templates point at a loopback server,
-// one run started as the Search button starts it, once the window is on screen. Prints
-// the run's wall time in seconds, the number of results and the main thread's CPU
-// seconds in the run once it has finished, then exits.
+// one run started as the Search button starts it, once the window is on screen. Prints,
+// once the run has finished, its wall time in seconds, the number of results, and the
+// CPU seconds of the main thread and of the whole process and the process's page faults
+// in the run, then exits.
 //
 //   search_driver PORT [ENGINES]      (ENGINES defaults to 22; page k is /page<k>?q=...)
 //
@@ -23,6 +24,8 @@
 #include <ctime>
 #include <tuple>
 
+#include <sys/resource.h>
+
 using namespace tunetrawl;
 
 namespace {
@@ -34,6 +37,24 @@ double mainThreadSeconds()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The same for every thread of the process: Qt's network threads work beside the main
+// thread, on the same processors as the server on a small machine.
+double processSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Each is a first touch of a fresh page of memory: what a search costs beyond its
+// instructions when the process has not held that much memory before.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 // How long the window is shown before the search starts.
@@ -71,9 +92,12 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     double cpuAtStart = 0;
+    double processAtStart = 0;
+    long faultsAtStart = 0;
     QObject::connect(&program.search(), &SearchRun::finished, &app, [&] {
-        std::printf("%.3f %d %.3f\n", double(clock.nsecsElapsed()) / 1e9, program.tree().count(),
-                    mainThreadSeconds() - cpuAtStart);
+        std::printf("%.3f %d %.3f %.3f %ld\n", double(clock.nsecsElapsed()) / 1e9,
+                    program.tree().count(), mainThreadSeconds() - cpuAtStart,
+                    processSeconds() - processAtStart, pageFaults() - faultsAtStart);
         std::fflush(stdout);
         app.quit();
     });
@@ -82,6 +106,8 @@ int main(int argc, char **argv)
     QTimer::singleShot(kShownFor, &app, [&] {
         clock.start();
         cpuAtStart = mainThreadSeconds();
+        processAtStart = processSeconds();
+        faultsAtStart = pageFaults();
         program.search().start();
     });
     const int rc = app.exec();
