@@ -30,23 +30,21 @@ using namespace tunetrawl;
 
 namespace {
 
-// CPU time of the calling thread: the search's own work, which a loaded machine
-// stretches in wall time but hardly changes.
-double mainThreadSeconds()
+// CPU seconds of a CPU-time clock.
+double cpuSeconds(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// The same for every thread of the process: Qt's network threads work beside the main
-// thread, on the same processors as the server on a small machine.
-double processSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
+// The calling thread's: the search's own work, which a loaded machine stretches in wall
+// time but hardly changes.
+double mainThreadSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+// Every thread's: Qt's network threads work beside the main thread, on the same
+// processors as the server on a small machine.
+double processSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 // Each is a first touch of a fresh page of memory: what a search costs beyond its
 // instructions when the process has not held that much memory before.

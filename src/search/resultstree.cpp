@@ -217,8 +217,10 @@ qsizetype indexOfAngle(const char16_t *p, qsizetype from, qsizetype n)
     return i;
 }
 
-// The cutting of withoutTags into `out`, which has room for the whole name; returns the
-// length written.
+// A caption as the tree keeps it, written into `out`, which has room for the whole name;
+// returns the length written. HTML tags are removed: each "<" that comes before the first
+// ">" after it is cut out up to that ">"; text after an unmatched "<" or a stray ">" stays
+// as it is.
 qsizetype cutTags(QStringView name, char16_t *out)
 {
     // Each cut leaves a prefix without "<" or ">", so one pass decides every cut: text
@@ -245,24 +247,6 @@ qsizetype cutTags(QStringView name, char16_t *out)
 }
 
 } // namespace
-
-QString ResultsTree::withoutTags(QStringView name)
-{
-    if (name.isEmpty())
-        return QStringView(u"").toString();
-    // Captions are kept for the whole search and most shrink a lot: a short one is cut on
-    // the stack and allocated once at its final length.
-    if (name.size() <= kCaptionOnStack) {
-        char16_t buffer[kCaptionOnStack];
-        return QString(reinterpret_cast<const QChar *>(buffer), cutTags(name, buffer));
-    }
-    QString result(name.size(), Qt::Uninitialized);
-    const qsizetype length = cutTags(name, reinterpret_cast<char16_t *>(result.data()));
-    result.truncate(length);
-    if (length < name.size() / 2)
-        result.squeeze();
-    return result;
-}
 
 qint32 ResultsTree::newItemMark(int count)
 {

@@ -64,10 +64,6 @@ public:
     static std::optional<MediaType> mediaType(QStringView upperExtension);
     // The same for the extension of a link: from its last "." on, upper-cased.
     static std::optional<MediaType> mediaTypeOfLink(QStringView link);
-    // Removes HTML tags the way the tree wants its captions: each "<" that comes before
-    // the first ">" after it is cut out up to that ">"; text after an unmatched "<" or a
-    // stray ">" stays as it is.
-    static QString withoutTags(QStringView name);
     // Mark of a media file added to a tree of `count` items.
     static qint32 newItemMark(int count);
 
