@@ -84,6 +84,7 @@ int main(int argc, char **argv)
     Program program(files.environment(), files.dialogs);
     MainWindow window(program);
     window.show();
+    const WarmHeap warmHeap(kSearchHeapReserve); // as the program's main does
     // Every engine in one batch, as curl fetches every page at once.
     program.state().connectionCount = 21;
     program.view().setSearchText(QStringLiteral("blue moon"));

@@ -30,5 +30,6 @@ int main(int argc, char **argv)
     TerminationWatcher watcher;
     QObject::connect(&watcher, &TerminationWatcher::terminationRequested, &window, &QWidget::close);
     window.show();
+    const WarmHeap warmHeap(kSearchHeapReserve);
     return app.exec();
 }
