@@ -25,6 +25,7 @@
 #include <tuple>
 
 #include <sys/resource.h>
+#include <cstdlib>
 
 using namespace tunetrawl;
 
@@ -94,6 +95,7 @@ int main(int argc, char **argv)
     double processAtStart = 0;
     long faultsAtStart = 0;
     QObject::connect(&program.search(), &SearchRun::finished, &app, [&] {
+        if (const char *c = std::getenv("PERF_CTL")) { FILE *f = std::fopen(c, "w"); std::fputs("disable\n", f); std::fclose(f); }
         std::printf("%.3f %d %.3f %.3f %ld\n", double(clock.nsecsElapsed()) / 1e9,
                     program.tree().count(), mainThreadSeconds() - cpuAtStart,
                     processSeconds() - processAtStart, pageFaults() - faultsAtStart);
@@ -107,6 +109,7 @@ int main(int argc, char **argv)
         cpuAtStart = mainThreadSeconds();
         processAtStart = processSeconds();
         faultsAtStart = pageFaults();
+        if (const char *c = std::getenv("PERF_CTL")) { FILE *f = std::fopen(c, "w"); std::fputs("enable\n", f); std::fclose(f); }
         program.search().start();
     });
     const int rc = app.exec();
