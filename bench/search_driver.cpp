@@ -21,11 +21,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <tuple>
 
 #include <sys/resource.h>
-#include <cstdlib>
 
 using namespace tunetrawl;
 
@@ -54,6 +54,19 @@ long pageFaults()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt + usage.ru_majflt;
+}
+
+// With PERF_CTL naming the control FIFO of `perf record -D -1 --control=fifo:FIFO`,
+// perf records the search alone: not the start-up, the shown window or the teardown.
+void tellPerf(const char *command)
+{
+    const char *fifo = std::getenv("PERF_CTL");
+    if (!fifo)
+        return;
+    if (FILE *f = std::fopen(fifo, "w")) {
+        std::fprintf(f, "%s\n", command);
+        std::fclose(f);
+    }
 }
 
 // How long the window is shown before the search starts.
@@ -95,7 +108,7 @@ int main(int argc, char **argv)
     double processAtStart = 0;
     long faultsAtStart = 0;
     QObject::connect(&program.search(), &SearchRun::finished, &app, [&] {
-        if (const char *c = std::getenv("PERF_CTL")) { FILE *f = std::fopen(c, "w"); std::fputs("disable\n", f); std::fclose(f); }
+        tellPerf("disable");
         std::printf("%.3f %d %.3f %.3f %ld\n", double(clock.nsecsElapsed()) / 1e9,
                     program.tree().count(), mainThreadSeconds() - cpuAtStart,
                     processSeconds() - processAtStart, pageFaults() - faultsAtStart);
@@ -109,7 +122,7 @@ int main(int argc, char **argv)
         cpuAtStart = mainThreadSeconds();
         processAtStart = processSeconds();
         faultsAtStart = pageFaults();
-        if (const char *c = std::getenv("PERF_CTL")) { FILE *f = std::fopen(c, "w"); std::fputs("enable\n", f); std::fclose(f); }
+        tellPerf("enable");
         program.search().start();
     });
     const int rc = app.exec();
