@@ -210,7 +210,10 @@ struct ItemList::Impl
         Node *n = pool.acquire();
         n->item = std::move(item);
         n->pos = position;
-        rows.insert(rows.begin() + position, n);
+        if (isLast)
+            rows.push_back(n); // the usual case, far cheaper than a general insert
+        else
+            rows.insert(rows.begin() + position, n);
         if (!isLast)
             markShifted(position);
         else if (!captionsIndexed)
