@@ -138,9 +138,9 @@ struct ItemList::Impl
         byCaption.add(n, textHash(n->item.caption, key), isLast, renumberer());
     }
 
-    void linkText2(Node *n, bool isLast)
+    void linkText2(Node *n, bool isLast, const quint64 *hash = nullptr)
     {
-        byText2.add(n, textHash(n->item.text2, key), isLast, renumberer());
+        byText2.add(n, hash ? *hash : textHash(n->item.text2, key), isLast, renumberer());
     }
 
     void unlinkCaption(Node *n)
@@ -161,11 +161,12 @@ struct ItemList::Impl
     }
     void unlinkText2(Node *n) { byText2.remove(n, textHash(n->item.text2, key), renumberer()); }
 
-    int find(const TextIndex<Node> &index, QStringView text)
+    int find(const TextIndex<Node> &index, QStringView text, quint64 hash)
     {
-        const Node *n = index.first(text, textHash(text, key));
+        const Node *n = index.first(text, hash);
         return n ? positionOf(n) : -1;
     }
+    int find(const TextIndex<Node> &index, QStringView text) { return find(index, text, textHash(text, key)); }
 
     void resetContents()
     {
@@ -203,8 +204,9 @@ struct ItemList::Impl
             caption = *other; // else shared already
     }
 
-    // Inserts without model signals; `position` must be in 0..size().
-    Node *place(int position, ListItem item)
+    // Inserts without model signals; `position` must be in 0..size(). `text2Hash`: the
+    // second text's, if known.
+    Node *place(int position, ListItem item, const quint64 *text2Hash = nullptr)
     {
         const bool isLast = position == size();
         Node *n = pool.acquire();
@@ -219,7 +221,7 @@ struct ItemList::Impl
         else if (!captionsIndexed)
             shareRecentCaption(n);
         linkCaption(n, isLast);
-        linkText2(n, isLast);
+        linkText2(n, isLast, text2Hash);
         return n;
     }
 };
@@ -278,13 +280,18 @@ void ItemList::clear()
 
 int ItemList::insert(int position, QString caption, QString text2, qint32 number, int icon)
 {
+    return insertItem(position, ListItem{std::move(caption), std::move(text2), number, icon, false}, nullptr);
+}
+
+int ItemList::insertItem(int position, ListItem item, const quint64 *text2Hash)
+{
     const int n = count();
     if (position < 0 || position > n)
         position = n;
 
     if (d->batchDepth > 0 && position == n) {
         // An append never moves the current item.
-        d->place(position, ListItem{std::move(caption), std::move(text2), number, icon, false});
+        d->place(position, std::move(item), text2Hash);
         if (d->pendingFrom < 0)
             d->pendingFrom = position;
         return position;
@@ -292,7 +299,7 @@ int ItemList::insert(int position, QString caption, QString text2, qint32 number
     announcePending();
 
     beginInsertRows({}, position, position);
-    d->place(position, ListItem{std::move(caption), std::move(text2), number, icon, false});
+    d->place(position, std::move(item), text2Hash);
     const bool currentMoved = d->current >= position;
     if (currentMoved)
         ++d->current;
@@ -308,10 +315,13 @@ int ItemList::append(QString caption, QString text2, qint32 number, int icon)
     return insert(-1, std::move(caption), std::move(text2), number, icon);
 }
 
-int ItemList::appendSharing(QStringView caption, QString text2, qint32 number, int icon)
+int ItemList::appendSharing(QStringView caption, QString text2, qint32 number, int icon,
+                            const Text2Key *key)
 {
+    Q_ASSERT(!key || key->text() == text2);
     const QString *recent = d->recentCaption(caption, d->rows.size());
-    return insert(-1, recent ? *recent : caption.toString(), std::move(text2), number, icon);
+    return insertItem(-1, ListItem{recent ? *recent : caption.toString(), std::move(text2), number, icon, false},
+                      key ? &key->m_hash : nullptr);
 }
 
 void ItemList::beginBatch() { ++d->batchDepth; }
@@ -477,6 +487,10 @@ int ItemList::findCaption(const QString &text) const { return findCaption(QStrin
 int ItemList::findText2(const QString &text) const { return findText2(QStringView(text)); }
 int ItemList::findCaption(QStringView text) const { return d->find(d->captionIndex(), text); }
 int ItemList::findText2(QStringView text) const { return d->find(d->byText2, text); }
+
+ItemList::Text2Key ItemList::text2Key(QStringView text) const { return {text, textHash(text, d->key)}; }
+
+int ItemList::findText2(const Text2Key &key) const { return d->find(d->byText2, key.m_text, key.m_hash); }
 
 bool ItemList::displaySwitch1() const { return d->switch1; }
 

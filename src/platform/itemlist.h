@@ -43,9 +43,26 @@ public:
     // Inserts before `position`; a position < 0 or > count() appends. Returns the new index.
     int insert(int position, QString caption, QString text2 = {}, qint32 number = 0, int icon = -1);
     int append(QString caption, QString text2 = {}, qint32 number = 0, int icon = -1);
+    // A text as the second-text lookup hashes it: looked up and then appended, a text is
+    // hashed once. Valid for this list only, while the text it was made from lives.
+    class Text2Key final
+    {
+    public:
+        QStringView text() const { return m_text; }
+
+    private:
+        friend class ItemList;
+        Text2Key(QStringView text, quint64 hash) : m_text(text), m_hash(hash) {}
+        QStringView m_text;
+        quint64 m_hash;
+    };
+    Text2Key text2Key(QStringView text) const;
+
     // The same with a caption equal to one of the last few items' sharing its copy, so
     // that it costs no allocation (results repeat "Download" and the like by the thousand).
-    int appendSharing(QStringView caption, QString text2, qint32 number, int icon);
+    // `key`, if given, is the key of a text equal to `text2`.
+    int appendSharing(QStringView caption, QString text2, qint32 number, int icon,
+                      const Text2Key *key = nullptr);
     // false when index is out of range
     bool remove(int index);
 
@@ -95,6 +112,7 @@ public:
     int findText2(const QString &text) const;
     int findCaption(QStringView text) const;
     int findText2(QStringView text) const;
+    int findText2(const Text2Key &key) const;
 
     // The two display switches: views suspend repaints / refuse input while off.
     bool displaySwitch1() const;
@@ -125,6 +143,8 @@ Q_SIGNALS:
     void displaySwitchesChanged();
 
 private:
+    // `text2Hash`: the second text's hash, if known.
+    int insertItem(int position, ListItem item, const quint64 *text2Hash);
     // Announces the appended items the views have not been told about yet.
     void announcePending();
     // Whether row `index` is one the views already know.

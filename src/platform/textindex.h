@@ -46,7 +46,8 @@ inline quint64 load32(const uchar *p)
 
 } // namespace TextHashDetail
 
-// A multiply-fold hash over 16 bytes a step, the key mixed into every step. Qt's string
+// A multiply-fold hash over 16 bytes a step (two steps side by side for texts longer
+// than 16 characters), the key mixed into every step. Qt's string
 // hash costs several times more here, and the results tree hashes two texts for every
 // file it adds.
 inline quint64 textHash(QStringView text, const TextHashKey &key)
@@ -55,6 +56,20 @@ inline quint64 textHash(QStringView text, const TextHashKey &key)
     const auto *p = reinterpret_cast<const uchar *>(text.utf16());
     size_t n = size_t(text.size()) * sizeof(char16_t);
     quint64 h = key.k0 ^ n;
+    if (n > 32) {
+        // Two lanes of 16 bytes: their multiplies overlap, so a link waits for half as
+        // long a chain of them.
+        quint64 g = key.k1 ^ n;
+        for (; n > 32; n -= 32, p += 32) {
+            h = fold(load64(p) ^ key.k1, load64(p + 8) ^ h);
+            g = fold(load64(p + 16) ^ key.k0, load64(p + 24) ^ g);
+        }
+        // The last 1 to 32 bytes as the text's last 32, which may overlap bytes hashed.
+        p += n;
+        h = fold(load64(p - 32) ^ key.k1, load64(p - 24) ^ h);
+        g = fold(load64(p - 16) ^ key.k0, load64(p - 8) ^ g);
+        return fold(h ^ key.k1, g ^ 0x9e3779b97f4a7c15ULL);
+    }
     for (; n > 16; n -= 16, p += 16)
         h = fold(load64(p) ^ key.k1, load64(p + 8) ^ h);
     // The last 2 to 16 bytes as two words that may overlap.

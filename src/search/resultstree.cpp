@@ -136,12 +136,16 @@ QStringView linkBase(QStringView addressTemplate)
 
 // The link as the tree keeps it: escapes decoded, and a link beginning with "/"
 // completed with the scheme and host of the engine's template. `scratch` is reused.
-QString completeLink(QStringView filen, QStringView addressTemplate, QString &scratch)
+// `asWritten` tells whether the link is `filen` unchanged.
+QString completeLink(QStringView filen, QStringView addressTemplate, QString &scratch, bool &asWritten)
 {
+    asWritten = false;
     // Nearly every link is free of escapes: then it is built in one allocation.
     if (TextScan::indexOf(filen, 0, u'%') < 0) {
-        if (!filen.startsWith(u'/'))
+        if (!filen.startsWith(u'/')) {
+            asWritten = true;
             return filen.toString();
+        }
         const QStringView base = linkBase(addressTemplate);
         QString link;
         link.reserve(base.size() + filen.size());
@@ -387,10 +391,12 @@ bool ResultsTree::addLink(QStringView filen, AnchorText &name, const QString &sl
     if (wantedType < 0)
         return false;
     // Duplicates are judged by the link as the page wrote it, before decoding.
-    if (m_tree.findText2(filen) >= 0)
+    const ItemList::Text2Key written = m_tree.text2Key(filen);
+    if (m_tree.findText2(written) >= 0)
         return false;
 
-    QString link = completeLink(filen, slotTemplate, m_linkScratch);
+    bool asWritten = false;
+    QString link = completeLink(filen, slotTemplate, m_linkScratch, asWritten);
 
     // Web links first: they are the most.
     if (!(m_setup.httpLinks() == Setup::Checked && containsWebLink(link))
@@ -413,7 +419,8 @@ bool ResultsTree::addLink(QStringView filen, AnchorText &name, const QString &sl
     if (caption.startsWith(u'\n'))
         caption = caption.sliced(1);
     TextScan::clearUpperVectorState(); // after the library's copies
-    m_tree.appendSharing(caption, std::move(link), mark, wantedType);
+    // Most links are kept as written: their key serves the list's index too.
+    m_tree.appendSharing(caption, std::move(link), mark, wantedType, asWritten ? &written : nullptr);
     return true;
 }
 

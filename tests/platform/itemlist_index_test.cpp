@@ -103,3 +103,26 @@ TEST(ItemListIndex, CaptionLookupsMatchAScanWhateverChangedBeforeTheFirst)
     change(50);
     expectFirstMatches();
 }
+
+// A text looked up and then appended with its lookup key is hashed once; the index must
+// treat it exactly like a text appended without one, through growth and removals.
+TEST(ItemListIndex, TextsAppendedWithTheirLookupKeyAreFoundAndRemovedLikeOthers)
+{
+    ItemList list;
+    std::vector<QString> texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back(QStringLiteral("http://host%1.example/a/long/path/track %2.mp3").arg(i % 7).arg(i));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const ItemList::Text2Key key = list.text2Key(texts[i]);
+        ASSERT_EQ(list.findText2(key), -1);
+        list.appendSharing(u"Download", texts[i], 0, 1, i % 2 ? &key : nullptr);
+        ASSERT_EQ(list.findText2(key), int(i));
+    }
+    for (size_t i = 0; i < texts.size(); i += 3)
+        ASSERT_TRUE(list.remove(list.findText2(texts[i])));
+    int expected = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const int at = list.findText2(list.text2Key(texts[i]));
+        ASSERT_EQ(at, i % 3 ? expected++ : -1) << i;
+    }
+}
