@@ -166,7 +166,10 @@ struct ItemList::Impl
         const Node *n = index.first(text, hash);
         return n ? positionOf(n) : -1;
     }
-    int find(const TextIndex<Node> &index, QStringView text) { return find(index, text, textHash(text, key)); }
+    int find(const TextIndex<Node> &index, QStringView text)
+    {
+        return find(index, text, textHash(text, key));
+    }
 
     void resetContents()
     {
@@ -212,14 +215,14 @@ struct ItemList::Impl
         Node *n = pool.acquire();
         n->item = std::move(item);
         n->pos = position;
-        if (isLast)
+        if (isLast) {
             rows.push_back(n); // the usual case, far cheaper than a general insert
-        else
+            if (!captionsIndexed)
+                shareRecentCaption(n);
+        } else {
             rows.insert(rows.begin() + position, n);
-        if (!isLast)
             markShifted(position);
-        else if (!captionsIndexed)
-            shareRecentCaption(n);
+        }
         linkCaption(n, isLast);
         linkText2(n, isLast, text2Hash);
         return n;
@@ -280,7 +283,8 @@ void ItemList::clear()
 
 int ItemList::insert(int position, QString caption, QString text2, qint32 number, int icon)
 {
-    return insertItem(position, ListItem{std::move(caption), std::move(text2), number, icon, false}, nullptr);
+    return insertItem(position, ListItem{std::move(caption), std::move(text2), number, icon, false},
+                      nullptr);
 }
 
 int ItemList::insertItem(int position, ListItem item, const quint64 *text2Hash)
@@ -320,8 +324,8 @@ int ItemList::appendSharing(QStringView caption, QString text2, qint32 number, i
 {
     Q_ASSERT(!key || key->text() == text2);
     const QString *recent = d->recentCaption(caption, d->rows.size());
-    return insertItem(-1, ListItem{recent ? *recent : caption.toString(), std::move(text2), number, icon, false},
-                      key ? &key->m_hash : nullptr);
+    ListItem item{recent ? *recent : caption.toString(), std::move(text2), number, icon, false};
+    return insertItem(-1, std::move(item), key ? &key->m_hash : nullptr);
 }
 
 void ItemList::beginBatch() { ++d->batchDepth; }
@@ -488,9 +492,15 @@ int ItemList::findText2(const QString &text) const { return findText2(QStringVie
 int ItemList::findCaption(QStringView text) const { return d->find(d->captionIndex(), text); }
 int ItemList::findText2(QStringView text) const { return d->find(d->byText2, text); }
 
-ItemList::Text2Key ItemList::text2Key(QStringView text) const { return {text, textHash(text, d->key)}; }
+ItemList::Text2Key ItemList::text2Key(QStringView text) const
+{
+    return {text, textHash(text, d->key)};
+}
 
-int ItemList::findText2(const Text2Key &key) const { return d->find(d->byText2, key.m_text, key.m_hash); }
+int ItemList::findText2(const Text2Key &key) const
+{
+    return d->find(d->byText2, key.m_text, key.m_hash);
+}
 
 bool ItemList::displaySwitch1() const { return d->switch1; }
 

@@ -137,7 +137,8 @@ QStringView linkBase(QStringView addressTemplate)
 // The link as the tree keeps it: escapes decoded, and a link beginning with "/"
 // completed with the scheme and host of the engine's template. `scratch` is reused.
 // `asWritten` tells whether the link is `filen` unchanged.
-QString completeLink(QStringView filen, QStringView addressTemplate, QString &scratch, bool &asWritten)
+QString completeLink(QStringView filen, QStringView addressTemplate, QString &scratch,
+                     bool &asWritten)
 {
     asWritten = false;
     // Nearly every link is free of escapes: then it is built in one allocation.
@@ -420,7 +421,8 @@ bool ResultsTree::addLink(QStringView filen, AnchorText &name, const QString &sl
         caption = caption.sliced(1);
     TextScan::clearUpperVectorState(); // after the library's copies
     // Most links are kept as written: their key serves the list's index too.
-    m_tree.appendSharing(caption, std::move(link), mark, wantedType, asWritten ? &written : nullptr);
+    m_tree.appendSharing(caption, std::move(link), mark, wantedType,
+                         asWritten ? &written : nullptr);
     return true;
 }
 

@@ -111,7 +111,8 @@ TEST(ItemListIndex, TextsAppendedWithTheirLookupKeyAreFoundAndRemovedLikeOthers)
     ItemList list;
     std::vector<QString> texts;
     for (int i = 0; i < 3000; ++i)
-        texts.push_back(QStringLiteral("http://host%1.example/a/long/path/track %2.mp3").arg(i % 7).arg(i));
+        texts.push_back(
+            QStringLiteral("http://host%1.example/a/long/path/track %2.mp3").arg(i % 7).arg(i));
     for (size_t i = 0; i < texts.size(); ++i) {
         const ItemList::Text2Key key = list.text2Key(texts[i]);
         ASSERT_EQ(list.findText2(key), -1);
