@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
 {
     useOneHeap(); // as the program's main does
     QCoreApplication qapp(argc, argv);
-    const WarmHeap warmHeap(kSearchHeapReserve); // so is the program's memory
+    const WarmHeap warmHeap(kSearchHeapReserve); // as main does: the program's memory
     const QStringList args = qapp.arguments();
     if (args.size() != 3) {
         std::fprintf(stderr, "usage: download_driver LINK DIRECTORY\n");

@@ -47,9 +47,8 @@ inline quint64 load32(const uchar *p)
 } // namespace TextHashDetail
 
 // A multiply-fold hash over 16 bytes a step (two steps side by side for texts longer
-// than 16 characters), the key mixed into every step. Qt's string
-// hash costs several times more here, and the results tree hashes two texts for every
-// file it adds.
+// than 16 characters), the key mixed into every step. Qt's string hash costs several
+// times more here, and the results tree hashes one or two texts for every file it adds.
 inline quint64 textHash(QStringView text, const TextHashKey &key)
 {
     using namespace TextHashDetail;
